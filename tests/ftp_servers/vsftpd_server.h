@@ -17,8 +17,10 @@ class VsftpdServer {
     // with the one password "guest", uploads, folders, deletes and renames allowed in "/pub/",
     // passive ports from a loopback range) and starts the server in the foreground. Throws
     // std::runtime_error when it is not root, the user is missing or the server does not
-    // come up.
-    VsftpdServer();
+    // come up. With `textConversion` ASCII type converts line ends as a Linux server does
+    // (LF in its files, CR LF on the wire); without it the server moves bytes unchanged in
+    // both types, its default.
+    explicit VsftpdServer(bool textConversion = false);
     // remote_folder "/pub/", local_folder that folder on disk.
     const FtpAccount& account() const { return account_; }
     // The account as ftp://user:password@host:port/folder/.
