@@ -26,9 +26,11 @@ std::string TTransferProgress::FormatSpeed(std::int64_t bytes, std::int64_t elap
 }
 
 void TTransferProgress::Begin(bool busy, std::int64_t total) {
+    ShowPending();
     startTick_ = os::TickCountMs();
     if (!busy)
         return;
+    shownTick_.reset();
     total_ = total;
     gaugeTotal_ = std::max<std::int64_t>(total, 0);
     shift_ = ShiftFor(gaugeTotal_);
@@ -38,21 +40,44 @@ void TTransferProgress::Begin(bool busy, std::int64_t total) {
 void TTransferProgress::Work(bool busy, std::int64_t counterTotal, std::int64_t countSoFar) {
     if (!busy)
         return;
-    counter_.setText(ui::ToQt(std::to_string(counterTotal) + "/" + std::to_string(countSoFar)));
-    const std::int64_t position = std::clamp<std::int64_t>(countSoFar, 0, gaugeTotal_) >> shift_;
-    gauge_.setValue(static_cast<int>(position));
     // Measured on a steady clock, so a transfer across midnight or a clock change still gives
-    // its true speed; no time elapsed yet leaves the text as it was.
-    const std::int64_t elapsed = os::TickCountMs() - startTick_;
-    if (elapsed > 0)
-        speed_.setText(ui::ToQt(FormatSpeed(countSoFar, elapsed)));
+    // its true speed. The time is the event's, whenever the widgets show it.
+    const std::int64_t now = os::TickCountMs();
+    last_ = Counts{counterTotal, countSoFar, now - startTick_};
+    pending_ = true;
+    if (!shownTick_ || now - *shownTick_ >= kShowEveryMs)
+        Show(now);
+}
+
+void TTransferProgress::End() {
+    ShowPending();
+}
+
+void TTransferProgress::ShowPending() {
+    if (pending_)
+        Show(os::TickCountMs());
+}
+
+void TTransferProgress::Show(std::int64_t now) {
+    pending_ = false;
+    shownTick_ = now;
+    counter_.setText(
+        ui::ToQt(std::to_string(last_.counterTotal) + "/" + std::to_string(last_.countSoFar)));
+    const std::int64_t position =
+        std::clamp<std::int64_t>(last_.countSoFar, 0, gaugeTotal_) >> shift_;
+    gauge_.setValue(static_cast<int>(position));
+    // No time elapsed yet leaves the text as it was.
+    if (last_.elapsedMs > 0)
+        speed_.setText(ui::ToQt(FormatSpeed(last_.countSoFar, last_.elapsedMs)));
 }
 
 void TTransferProgress::Reset() {
+    ShowPending();
     speed_.setText(QStringLiteral("0KB/S"));
     gauge_.setValue(0);
 }
 
-std::string TTransferProgress::SpeedText() const {
+std::string TTransferProgress::SpeedText() {
+    ShowPending();
     return ui::FromQt(speed_.text());
 }
