@@ -7,8 +7,6 @@
 #include "engine/db_error.h"
 #include "engine/field_type.h"
 #include "engine/file_format.h"
-#include "engine/stored_text.h"
-#include "engine/structure_map.h"
 
 namespace vesk {
 
@@ -44,41 +42,6 @@ std::vector<std::uint8_t> BlobValueBytes(TStream& stream) {
     }
     return bytes;
 }
-
-// An old area may be reused or grown only when it lies whole inside the file, after the
-// fixed structures, in the format's 64-byte steps; anything else is left alone.
-bool UsableBlobArea(const TBlobDescriptor& area, std::int64_t fileSize) {
-    return area.allocated > 0 && area.allocated % format::kBlobAreaGranule == 0 &&
-           area.offset >= format::kFirstFreeAt &&
-           area.offset + std::int64_t{area.allocated} <= fileSize;
-}
-
-}  // namespace
-
-void CheckReusableBlobAreas(TVeskTableIO& table, TVeskDBFileIO& file, std::int32_t entryNo,
-                            const std::uint8_t* work, const TFieldBuffers& buffers) {
-    const std::int64_t fileSize = file.FileSize();
-    for (std::int32_t f = 0; f < buffers.Count(); ++f) {
-        const TFieldBufferItem& item = buffers.Items(f);
-        if (!item.Active || !item.IsBlob())
-            continue;
-        const TBlobDescriptor old =
-            GetBlobDescriptor(work + table.FieldOffsets()[static_cast<size_t>(f)]);
-        if (!UsableBlobArea(old, fileSize))
-            continue;  // not reused: the value gets a new area
-        // The bytes a write into the area may take.
-        const std::string liesOn = file.Structures().BlobAreaLiesOn(
-            table.TableNo(), entryNo, f, old.offset, old.offset + std::int64_t{old.allocated});
-        if (!liesOn.empty())
-            file.ThrowDamaged("the blob area of field '" +
-                              EscapeStoredText(table.FieldDefs().Items(f).Name) + "' of entry " +
-                              std::to_string(entryNo) + " of table '" +
-                              EscapeStoredText(table.TableName()) + "' at " +
-                              std::to_string(old.offset) + " lies on " + liesOn);
-    }
-}
-
-namespace {
 
 // Encodes a blob value for field fieldNo.
 void EncodeBlob(TTableWriteOp& op, std::int32_t fieldNo, TStream& value, TMemoryStream& stored) {
@@ -131,22 +94,10 @@ void StoreBlobValue(TTableWriteOp& op, std::int32_t fieldNo, TStream& value, std
     TMemoryStream stored;
     EncodeBlob(op, fieldNo, value, stored);
     const auto storedSize = static_cast<std::int32_t>(stored.Size());
-    const TBlobDescriptor old = GetBlobDescriptor(slot);
-    // An old area lies in the file as it was before this write (not in the room past it).
-    const bool usable = UsableBlobArea(old, op.undo.OriginalSize());
-    TBlobDescriptor area;
-    if (usable && storedSize < old.allocated) {
-        area = {old.offset, storedSize, old.allocated};
-    } else {
-        const std::int32_t allocated = format::BlobAllocatedSize(storedSize);
-        if (usable && old.offset + std::int64_t{old.allocated} == op.end) {
-            // The old area is the last thing in the file: it grows where it is.
-            op.end = old.offset;
-        }
-        area = {static_cast<std::int32_t>(op.Allocate(allocated)), storedSize, allocated};
-    }
-    WriteBlobArea(op, fieldNo, plain, value, stored, area.offset,
-                  format::BlobAllocatedSize(storedSize) - storedSize);
+    const std::int32_t allocated = format::BlobAllocatedSize(storedSize);
+    const TBlobDescriptor area{static_cast<std::int32_t>(op.Allocate(allocated)), storedSize,
+                               allocated};
+    WriteBlobArea(op, fieldNo, plain, value, stored, area.offset, allocated - storedSize);
     PutBlobDescriptor(slot, area);
 }
 

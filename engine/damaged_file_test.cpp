@@ -210,6 +210,16 @@ TEST_F(OnDisk, RowsThatAreNotThereAreRefusedInPhysicalOrderAndByIndexAlike) {
         {"an index order that skips a live entry",
          [](Fixture& f) { f.image.PutI32(TestImage::IndexTabEntryAt(f.proxy, 0, 2) + 4, -1); },
          "the order of index 'ByHost' of table 'proxy' holds 2 of the 3 live entries"},
+        // A modify cut short may leave its own row out of an order, but no other one.
+        {"an order that skips a live entry other than the moving one",
+         [](Fixture& f) {
+             f.image.PutI32(TestImage::IndexTabEntryAt(f.proxy, 0, 2) + 4, -1);
+             f.image.PutI32(f.proxy.Header + format::kHdrMovingEntry, 1 + 1);
+         },
+         "the order of index 'ByHost' of table 'proxy' holds 2 of the 3 live entries"},
+        {"a moving row outside the record tab",
+         [](Fixture& f) { f.image.PutI32(f.proxy.Header + format::kHdrMovingEntry, 3 + 1); },
+         "table 'proxy' marks entry 3 as moving in its orders, outside its 3 entries"},
         {"a deleted entry at offset 0",
          [](Fixture& f) {
              f.image.PutI32(f.Entry(1), 0);
@@ -280,9 +290,9 @@ TEST_F(OnDisk, NewStructuresGoPastALastChunkThatReachesBeyondTheFile) {
               chunk + format::kRecordTabChunkSize);
 }
 
-// The loader refused such a file; a handle that loaded the table before the area came to lie
-// on another structure checks it again before it reuses it.
-TEST_F(OnDisk, AModifyChecksTheBlobAreaItWouldReuse) {
+// A changed blob always goes to an area of its own: even a descriptor rewritten behind the
+// handle's back to name another structure never makes a modify write there.
+TEST_F(OnDisk, AModifyNeverWritesIntoTheAreaTheStoredDescriptorNames) {
     OverlapFixture fixture;
     const std::int32_t area = fixture.image.AppendZeros(format::kBlobAreaGranule);
     fixture.SetMemo(1, area, 5, format::kBlobAreaGranule);
@@ -304,14 +314,20 @@ TEST_F(OnDisk, AModifyChecksTheBlobAreaItWouldReuse) {
         auto memo = proxy.CreateBlobStream(proxy.FieldByName("memo"), TBlobStreamMode::bmWrite);
         memo->Write("renamed", 7);
     }
-    const std::string error = ErrorOf([&] { proxy.Post(); });
-    EXPECT_NE(error.find("is damaged: the blob area of field 'memo' of entry 1 of table 'proxy' "
-                         "at " +
-                         std::to_string(fixture.ext.Header) + " lies on the header of table 'ext'"),
-              std::string::npos)
-        << error;
-    EXPECT_TRUE(testing_bytes::FileBytes(path_) == before) << "the file was written";
-    proxy.Cancel();
+    proxy.Post();
+    const std::vector<std::uint8_t> after = testing_bytes::FileBytes(path_);
+    ASSERT_GT(after.size(), before.size());
+    EXPECT_TRUE(std::equal(after.begin() + fixture.ext.Header,
+                           after.begin() + fixture.ext.Header + format::kTableHeaderSize,
+                           before.begin() + fixture.ext.Header))
+        << "the header of table 'ext' was written over";
+    EXPECT_EQ(connected.FirstColumn("ext"), (std::vector<std::int32_t>{10, 20}));
+    TVeskTable& reread = connected.Table("proxy");
+    reread.Next();
+    auto memo = reread.CreateBlobStream(reread.FieldByName("memo"), TBlobStreamMode::bmRead);
+    std::string value(static_cast<size_t>(memo->Size()), '\0');
+    memo->ReadBuffer(value.data(), memo->Size());
+    EXPECT_EQ(value, "renamed");
 }
 
 TEST(DamagedFile, AReadAtAnEntryRewrittenSinceTheLoadIsCheckedAsTheLoadChecks) {

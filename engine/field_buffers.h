@@ -17,6 +17,11 @@ namespace vesk {
 
 // The stream a record buffer holds for a blob field. Reading a record only tells it where the
 // stored value is (SetBlobInfo); a lazily loading subclass reads the value when first used.
+//
+// From SetBlobInfo until its contents are written or resized, the stream stands for the value
+// stored at its descriptor (HoldsStoredValue), loaded or not: a modify then keeps that value
+// where it is instead of storing it again. A subclass that loads the stored value into itself
+// does so through TMemoryStream's own Write and SetSize, which leave the mark alone.
 class TBlobBufferStream : public TMemoryStream {
   public:
     // File position of the value's 20-byte descriptor (0: nothing stored) and its codec flags.
@@ -24,10 +29,36 @@ class TBlobBufferStream : public TMemoryStream {
         DescriptorPos = descriptorPos;
         Decipher = decipher;
         Decompress = decompress;
+        holdsStored_ = descriptorPos != 0;
     }
+    std::int64_t Write(const void* buffer, std::int64_t count) override {
+        holdsStored_ = false;
+        return TMemoryStream::Write(buffer, count);
+    }
+    void SetSize(std::int64_t size) override {
+        holdsStored_ = false;
+        TMemoryStream::SetSize(size);
+    }
+    // Empties the value, which then no longer stands for the stored one.
+    void Clear() {
+        holdsStored_ = false;
+        TMemoryStream::Clear();
+    }
+    // True while the stream stands for the value stored at descriptorPos (see above).
+    bool HoldsStoredValue(std::int64_t descriptorPos) const {
+        return holdsStored_ && DescriptorPos == descriptorPos;
+    }
+
     std::int64_t DescriptorPos = 0;
     bool Decipher = false;
     bool Decompress = false;
+
+  protected:
+    // The contents replace the stored value (a subclass's own emptying).
+    void ForgetStoredValue() { holdsStored_ = false; }
+
+  private:
+    bool holdsStored_ = false;
 };
 
 class TFieldBufferItem {

@@ -50,6 +50,7 @@ void TVeskTableIO::Unload() {
     indexTabChunks_.clear();
     recordLists_.clear();
     placement_.Clear();
+    interruptedMove_.reset();
 }
 
 std::int32_t TVeskTableIO::FindTableIdx() {
@@ -87,6 +88,7 @@ void TVeskTableIO::LoadTable() {
         RefreshStructureMap(file, tableNo);
         InitRecordPlacement();
         InitStructures(tableNo);
+        RecoverInterruptedMove();
         CheckIndexOrders();
         InitAutoIncField();
     } catch (...) {
@@ -428,8 +430,8 @@ void TVeskTableIO::ReadFieldValue(TMemoryStream& dest, const TRecordItem& item,
 }
 
 std::int32_t TVeskTableIO::WriteCounter() const {
-    return headerCopy_.size() >= static_cast<size_t>(kHdrWriteCounter) + 4
-               ? format::GetI32(headerCopy_.data() + kHdrWriteCounter)
+    return headerCopy_.size() >= static_cast<size_t>(format::kHdrWriteCounter) + 4
+               ? format::GetI32(headerCopy_.data() + format::kHdrWriteCounter)
                : 0;
 }
 

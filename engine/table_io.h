@@ -11,16 +11,18 @@
 // Damage: loading refuses a header whose counts, names (stored_text.h), field types, text
 // sizes or index keys (none, out of range, a blob) are outside the format, an index order that
 // leaves its tab, loops or skips a live entry (an index without chunks has an empty order, as the
-// format reads it), and a record-tab entry, live or deleted, whose record offset breaks the
-// placement rule (record_placement.h), and a structure of the table (header, chunks, records, blob
-// areas) that shares bytes with any other structure of the file (structure_map.h: the load makes
-// the file's map current). Every read checks the record offset it reads at by the placement rule,
-// so a read in physical order and one through an index see the same rows, and no read returns the
-// bytes of a structure as a row.
+// format reads it; the one row a cut modify was moving may be missing, see TInterruptedMove), a
+// moving-row mark outside the record tab, and a record-tab entry, live or deleted, whose record
+// offset breaks the placement rule (record_placement.h), and a structure of the table (header,
+// chunks, records, blob areas) that shares bytes with any other structure of the file
+// (structure_map.h: the load makes the file's map current). Every read checks the record offset it
+// reads at by the placement rule, so a read in physical order and one through an index see the same
+// rows, and no read returns the bytes of a structure as a row.
 //
 // Positions: index numbers are positions in IndexDefs, -1 the physical order; list 0 is the
 // physical order, list i + 1 the order of index i.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,6 +58,16 @@ struct TRecordItem {
 };
 using TRecordList = std::vector<TRecordItem>;
 using TRecordTabItems = std::vector<TRecordTabItem>;
+
+// A modify that moves its row in the index orders marks the row in the table header from its
+// first write to its last (format::kHdrMovingEntry). Cut short in between, each order holds
+// the row once at its old place, once at its new place, or not at all; the load puts the row
+// at its key place in every list and keeps, per index, where the file's order holds it
+// (FilePos[i], -1 for nowhere), so that the next write makes the file's orders agree.
+struct TInterruptedMove {
+    std::int32_t EntryNo = -1;
+    std::vector<std::int32_t> FilePos;
+};
 
 class TVeskTableIO {
   public:
@@ -120,6 +132,13 @@ class TVeskTableIO {
     }
     // The write counter of the table's header copy: it moves with every write of the table.
     std::int32_t WriteCounter() const;
+    // The move a modify left cut short, as the load found it (none in a table written whole);
+    // the writers put the file's orders right and clear it.
+    const std::optional<TInterruptedMove>& InterruptedMove() const { return interruptedMove_; }
+    void ClearInterruptedMove() { interruptedMove_.reset(); }
+    // Whether the key in buffers may stand at pos of index indexNo's list: the item before pos
+    // does not sort after it and the item after pos not before it.
+    bool InKeyPlace(const TFieldBuffers& buffers, std::int32_t indexNo, std::int32_t pos);
 
     // -1, 0 or 1 by the expression evaluator's "=" and then "<". Each value is read up to its
     // size in bytes (a text also up to its first zero byte).
@@ -173,6 +192,9 @@ class TVeskTableIO {
     // Puts this table's structures into the file's structure map and throws the damage error
     // when one of them shares bytes with any other structure of the file.
     void InitStructures(std::int32_t tableNo);
+    // Puts the row a cut modify was moving at its key place in every list (see
+    // TInterruptedMove); throws the damage error for a mark outside the record tab.
+    void RecoverInterruptedMove();
     // Throws the damage error when an index order with chunks holds fewer live entries than
     // the physical order.
     void CheckIndexOrders();
@@ -203,6 +225,7 @@ class TVeskTableIO {
     std::vector<std::vector<std::int32_t>> indexTabChunks_;
     std::vector<TRecordList> recordLists_;
     TRecordPlacement placement_;
+    std::optional<TInterruptedMove> interruptedMove_;
 };
 
 }  // namespace vesk

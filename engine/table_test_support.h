@@ -80,12 +80,20 @@ struct ItemRecord {
              const std::string& blob) {
         format::PutI32(id, idValue);
         format::PutI32(num, numValue);
-        std::memset(name, 0, sizeof name);
-        std::memcpy(name, text.data(), std::min(text.size(), sizeof name));
+        SetName(text);
         memo.Clear();
         memo.Write(blob.data(), static_cast<std::int64_t>(blob.size()));
     }
     std::int32_t Id() const { return format::GetI32(id); }
+    // The stored row at physical position physPos, as a table component reads it for an edit:
+    // the memo then stands for its stored value until it is written.
+    void Load(TVeskTableIO& table, std::int32_t physPos) {
+        table.ReadRecordData(buffers, table.GetRecordList(0), physPos);
+    }
+    void SetName(const std::string& text) {
+        std::memset(name, 0, sizeof name);
+        std::memcpy(name, text.data(), std::min(text.size(), sizeof name));
+    }
 };
 
 // A database file opened without a database component, and one table of it opened.

@@ -36,8 +36,9 @@ std::int32_t TTableWriteOp::ReadI32(std::int64_t position, const char* what) {
 void TTableWriteOp::WriteHeader(std::vector<std::uint8_t>& header) {
     // The counter wraps around; it only has to differ from what other handles last saw.
     const auto counter =
-        static_cast<std::uint32_t>(format::GetI32(header.data() + kHdrWriteCounter));
-    format::PutI32(header.data() + kHdrWriteCounter, static_cast<std::int32_t>(counter + 1u));
+        static_cast<std::uint32_t>(format::GetI32(header.data() + format::kHdrWriteCounter));
+    format::PutI32(header.data() + format::kHdrWriteCounter,
+                   static_cast<std::int32_t>(counter + 1u));
     Write(file.TableHeaderPos(table.TableNo()), header.data(), format::kTableHeaderSize);
 }
 

@@ -15,10 +15,6 @@
 
 namespace vesk {
 
-// Where each write advances its counter in the table header: reserved bytes, which nothing
-// but the writers' change check reads. Other handles see from it that the table changed.
-constexpr std::int32_t kHdrWriteCounter = 4805;
-
 struct TTableWriteOp {
     TVeskTableIO& table;
     TVeskDBFileIO& file;

@@ -8,6 +8,7 @@
 #include "engine/blob_area.h"
 #include "engine/db_error.h"
 #include "engine/file_format.h"
+#include "engine/index_relink.h"
 #include "engine/table_write_lock.h"
 #include "engine/table_write_op.h"
 #include "engine/write_buffers.h"
@@ -19,8 +20,8 @@ namespace {
 using format::GetI32;
 using format::PutI32;
 
-// The deleted flag of a record-tab entry. A row is hidden by it while a write puts it in place,
-// so that a write cut short leaves a deleted row rather than one half written.
+// The deleted flag of a record-tab entry. A new row is hidden by it until the append's last
+// write, so that an append cut short leaves no row half written.
 constexpr std::uint8_t kEntryDeleted = 1;
 constexpr std::uint8_t kEntryLive = 0;
 
@@ -169,6 +170,7 @@ std::int32_t TVeskTableWriter::AppendRecordData(TFieldBuffers& buffers, bool flu
     std::vector<std::int64_t> newIndexChunks(static_cast<size_t>(indexCount), 0);
     std::int64_t recordOffset = 0;
     RunFileSteps(op, lock, [&] {
+        RepairInterruptedMove(op, header);
         // Written in an order that a process killed between any two writes leaves readable:
         // first what nothing reaches yet (chunks past the counted ones, the record and its
         // blobs, its record-tab entry marked deleted, its own index-tab entries); then the
@@ -275,6 +277,7 @@ std::int32_t TVeskTableWriter::AppendRecordData(TFieldBuffers& buffers, bool flu
 
     // The file holds the record: the in-memory state follows.
     autoIncRestore.Commit();
+    table_.ClearInterruptedMove();
     table_.HeaderCopy() = header;
     table_.RecordTabEntries().push_back(TRecordTabItem{static_cast<std::int32_t>(recordOffset), 0});
     if (newRecordChunk) {
@@ -310,7 +313,6 @@ void TVeskTableWriter::ModifyRecordData(TFieldBuffers& buffers, std::int32_t phy
     const std::int32_t recordSize = table_.RecordSize();
     std::vector<std::uint8_t> work(static_cast<size_t>(recordSize));
     file.ReadExact(work.data(), record.RecordOffset, recordSize, "record");
-    CheckReusableBlobAreas(table_, file, e, work.data(), buffers);
     std::vector<std::uint8_t> header = table_.HeaderCopy();
 
     // An automatic key of 0 keeps the stored one; the buffer then holds it, so the unique
@@ -333,9 +335,11 @@ void TVeskTableWriter::ModifyRecordData(TFieldBuffers& buffers, std::int32_t phy
     }
     table_.CheckUniqueFieldForModify(buffers, physPos);
 
-    // Where the record goes in every index whose key changed.
+    // Where the record goes in every index whose key changed. A row whose place still fits
+    // its new key stays there; otherwise it goes where the key search puts it among the others.
+    // The load of a move cut short finds the same places by the same steps.
     struct Move {
-        std::int32_t index, from, to, target;
+        std::int32_t index, from, to;
     };
     std::vector<Move> moves;
     const std::int32_t indexCount = table_.IndexDefs().Count();
@@ -347,6 +351,8 @@ void TVeskTableWriter::ModifyRecordData(TFieldBuffers& buffers, std::int32_t phy
         if (from < 0)
             file.ThrowDamaged("a live record of table '" + table_.TableName() +
                               "' is in no index order");
+        if (table_.InKeyPlace(buffers, i, from))
+            continue;
         const TRecordItem item = list[static_cast<size_t>(from)];
         list.erase(list.begin() + from);
         std::int32_t to = 0;
@@ -358,78 +364,58 @@ void TVeskTableWriter::ModifyRecordData(TFieldBuffers& buffers, std::int32_t phy
             throw;
         }
         list.insert(list.begin() + from, item);
-        const std::int32_t target = from < to ? to + 1 : to;
-        if (target != from)
-            moves.push_back({i, from, to, target});
+        moves.push_back({i, from, to});
     }
 
-    // A blob may be stored again in its own area, and a move unlinks the row from an order
-    // before it links it in again: while either is under way the row is hidden behind its
-    // deleted flag, so that a write cut short leaves it deleted, never half changed. Otherwise
-    // the record's one write changes it.
-    const bool hide = !moves.empty() || HasActiveBlob(buffers);
+    // A blob whose stream still stands for the stored value keeps its area and descriptor; a
+    // changed one gets an area of its own, so that the row changes with the record's one write.
+    const auto unchangedBlob = [&](std::int32_t f) {
+        const TBlobBufferStream* stream = buffers.Items(f).BlobStream();
+        return stream != nullptr &&
+               stream->HoldsStoredValue(std::int64_t{record.RecordOffset} +
+                                        table_.FieldOffsets()[static_cast<size_t>(f)]);
+    };
 
     TTableWriteOp op(table_, file);
     RunFileSteps(op, lock, [&] {
+        RepairInterruptedMove(op, header);
         // The header first: other handles see from its write counter that the table changed,
-        // and a raised automatic key is kept even when the rest is cut short.
+        // a raised automatic key is kept even when the rest is cut short, and a row that moves
+        // in the orders is marked until the last link is written (see index_relink.h).
+        if (!moves.empty())
+            PutI32(header.data() + format::kHdrMovingEntry, e + 1);
         op.WriteHeader(header);
-        const std::int64_t flagPos = table_.RecordTabEntryPos(e) + 4;
-        if (hide)
-            op.Write(flagPos, &kEntryDeleted, 1);
         for (std::int32_t f = 0; f < buffers.Count(); ++f) {
             TFieldBufferItem& item = buffers.Items(f);
-            if (!item.Active)
-                continue;
-            std::uint8_t* slot = work.data() + table_.FieldOffsets()[static_cast<size_t>(f)];
-            if (f == autoField && keepStoredAutoInc)
+            if (!item.Active || (f == autoField && keepStoredAutoInc))
                 continue;
             if (!item.IsBlob()) {
                 EncodeValue(op, f, item, work.data());
-                continue;
+            } else if (!unchangedBlob(f)) {
+                StoreBlobValue(op, f, *item.BlobStream(),
+                               work.data() + table_.FieldOffsets()[static_cast<size_t>(f)]);
             }
-            StoreBlobValue(op, f, *item.BlobStream(), slot);
         }
         op.Write(record.RecordOffset, work.data(), recordSize);
 
-        // Each link is written before anything that depends on it, a changed head at once, so
-        // that the order stays one chain after every write.
-        for (const Move& move : moves) {
-            const TRecordList& list = table_.GetRecordList(move.index + 1);
-            std::uint8_t* slot = IndexSlot(header, move.index);
-            const std::int64_t ownPos = table_.IndexTabEntryPos(move.index, e);
-            const std::int32_t ownNext = op.ReadI32(ownPos + 4, "index-tab entry");
-            // Out of the chain at the old place...
-            if (move.from == 0) {
-                PutI32(slot + format::kIdxHead, ownNext);
-                op.WriteHeader(header);
-            } else {
-                const std::int32_t before = list[static_cast<size_t>(move.from - 1)].EntryNo;
-                op.WriteI32(table_.IndexTabEntryPos(move.index, before) + 4, ownNext);
-            }
-            // ...and into it at the new one: its own link first, then the link to it.
-            if (move.target == 0) {
-                op.WriteI32(ownPos + 4, GetI32(slot + format::kIdxHead));
-                PutI32(slot + format::kIdxHead, e);
-                op.WriteHeader(header);
-            } else {
-                const std::int32_t before = list[static_cast<size_t>(move.target - 1)].EntryNo;
-                const std::int64_t beforePos = table_.IndexTabEntryPos(move.index, before);
-                op.WriteI32(ownPos + 4, op.ReadI32(beforePos + 4, "index-tab entry"));
-                op.WriteI32(beforePos + 4, e);
-            }
+        for (const Move& move : moves)
+            RelinkEntry(op, header, move.index, table_.GetRecordList(move.index + 1), move.from,
+                        move.from, move.to);
+        if (!moves.empty()) {
+            PutI32(header.data() + format::kHdrMovingEntry, 0);
+            op.WriteHeader(header);
         }
-        if (hide)
-            op.Write(flagPos, &kEntryLive, 1);
         if (flush)
             file.Flush();
     });
 
     autoIncRestore.Commit();
+    table_.ClearInterruptedMove();
     table_.HeaderCopy() = header;
     for (const Move& move : moves) {
+        // In terms of the order before the move, the row goes before the row now at to.
         if (onAdjust)
-            onAdjust(move.index, move.from, move.target);
+            onAdjust(move.index, move.from, move.from < move.to ? move.to + 1 : move.to);
         TRecordList& list = table_.GetRecordList(move.index + 1);
         const TRecordItem item = TVeskTableIO::GetRecordItem(list, move.from);
         TVeskTableIO::DeleteRecordItem(list, move.from);
@@ -447,6 +433,7 @@ void TVeskTableWriter::DeleteRecord(std::int32_t physPos, bool flush) {
 
     TTableWriteOp op(table_, file);
     RunFileSteps(op, lock, [&] {
+        RepairInterruptedMove(op, header);
         // The header's write counter first: a handle that takes the lock after a cut write
         // must see that the table changed.
         op.WriteHeader(header);
@@ -455,6 +442,7 @@ void TVeskTableWriter::DeleteRecord(std::int32_t physPos, bool flush) {
             file.Flush();
     });
 
+    table_.ClearInterruptedMove();
     table_.HeaderCopy() = header;
     table_.RecordTabEntries()[static_cast<size_t>(e)].DeleteFlag = 1;
     for (std::int32_t i = 1; i < table_.RecordListCount(); ++i) {
@@ -477,6 +465,8 @@ void TVeskTableWriter::EmptyTable() {
         PutI32(IndexSlot(header, i) + format::kIdxFirstChunk, 0);
         PutI32(IndexSlot(header, i) + format::kIdxHead, 0);
     }
+    // The orders go: a move a modify left cut short has nothing left to put right.
+    PutI32(header.data() + format::kHdrMovingEntry, 0);
 
     TTableWriteOp op(table_, file);
     RunFileSteps(op, lock, [&] {
@@ -484,6 +474,7 @@ void TVeskTableWriter::EmptyTable() {
         file.Flush();
     });
 
+    table_.ClearInterruptedMove();
     table_.HeaderCopy() = header;
     for (std::int32_t i = 0; i < table_.RecordListCount(); ++i)
         TVeskTableIO::ClearRecordList(table_.GetRecordList(i));

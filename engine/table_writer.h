@@ -12,12 +12,16 @@
 // operation had changed, reloads the table's state from the file and passes the error on; the
 // caller's auto-increment value is given back. Nothing written is ever reclaimed.
 //
-// A write cut short with no rollback (its process killed) loses at most the row it was writing:
-// every prefix of its writes is a file the loader reads with every other row as before. An
-// append makes its row live with its last write; a modify that moves the row in an index or
-// stores a blob hides the row behind its deleted flag meanwhile (so the row is then old, new or
-// gone, never mixed); the header, whose write counter tells other handles that the table
-// changed, is written before anything they would read differently.
+// A write cut short with no rollback (its process killed) loses at most the row an append was
+// writing: every prefix of its writes is a file the loader reads with every other row as before.
+// An append makes its row live with its last write. A modify changes its row's values with the
+// record's one write: a changed blob is stored first in an area of its own (an unchanged one is
+// not written at all), so the row reads as it was or as it became. A row that moves in the
+// index orders is marked in the header from the modify's first write to its last; the load of
+// a move cut short reads the row at its key place in every order (table_io.h), and the next write
+// puts the file's orders right before anything else (index_relink.h). The header, whose write
+// counter tells other handles that the table changed, is written before anything they would
+// read differently.
 //
 // A modify or delete names its row by its position in the physical order as this object held
 // it; once the table is current the row must still have the same entry and record offset, else
@@ -52,7 +56,7 @@ class TVeskTableWriter {
     std::int32_t AppendRecordData(TFieldBuffers& buffers, bool flush,
                                   const TAdjustAppendEvent& onAdjust = {});
     // Rewrites the record at physPos (its position in the physical order) in place and moves it
-    // in every index whose key changed.
+    // in every index whose order its new key no longer fits at its place.
     void ModifyRecordData(TFieldBuffers& buffers, std::int32_t physPos, bool flush,
                           const TAdjustModifyEvent& onAdjust = {});
     // Marks the record at physPos deleted and takes it out of every list.

@@ -212,47 +212,51 @@ TEST_F(TableWriterTest, TextValuesAreCutAndPadded) {
     EXPECT_EQ(table_->TextValue(0, 2), std::string(write_testing::kNameSize, 'q'));
 }
 
-TEST_F(TableWriterTest, BlobAreaReuseAndGrowth) {
-    struct Case {
-        const char* what;
-        int storedSize;
-        bool sameArea;
-        std::int32_t allocated;
-    };
+// A changed blob is never written over the area the stored record names: it goes to an area
+// of its own past everything, whatever its size, and the old area keeps its bytes. A blob that
+// was not written to keeps its area, and the modify writes nothing but the record and header.
+TEST_F(TableWriterTest, AChangedBlobGoesToAnAreaOfItsOwnAndAnUnchangedOneStays) {
     Append(0, 1, "a", std::string(100, 'a'));  // 128-byte area
-    Append(0, 2, "b", std::string(10, 'b'));   // its area is last in the file
-    const std::array<std::int32_t, 3> first = Descriptor(0);
-    EXPECT_EQ(first[1], 100);
-    EXPECT_EQ(first[2], 128);
-    const Case cases[] = {
-        {"shrink to 60 reuses the area", 60, true, 128},
-        {"127 still fits", 127, true, 128},
-        {"128 needs a new 192-byte area at the end", 128, false, 192},
-    };
-    for (const Case& c : cases) {
+    Append(0, 2, "b", std::string(10, 'b'));
+    for (const int storedSize : {60, 127, 128, 300}) {
+        SCOPED_TRACE(storedSize);
         const std::int64_t end = FileSize();
         const std::array<std::int32_t, 3> old = Descriptor(0);
-        ItemRecord record(0, 1, "a", std::string(static_cast<size_t>(c.storedSize), 'c'));
+        const std::vector<std::uint8_t> before = write_testing::FileBytes(path_);
+        ItemRecord record(0, 1, "a", std::string(static_cast<size_t>(storedSize), 'c'));
         Writer().ModifyRecordData(record.buffers, 0, false);
         const std::array<std::int32_t, 3> now = Descriptor(0);
-        EXPECT_EQ(now[0] == old[0], c.sameArea) << c.what;
-        if (!c.sameArea) {
-            EXPECT_EQ(now[0], end) << c.what;
-        }
-        EXPECT_EQ(now[1], c.storedSize) << c.what;
-        EXPECT_EQ(now[2], c.allocated) << c.what;
-        EXPECT_EQ(table_->BlobValue(0, 3), std::string(static_cast<size_t>(c.storedSize), 'c'))
-            << c.what;
+        EXPECT_EQ(now[0], end);
+        EXPECT_EQ(now[1], storedSize);
+        EXPECT_EQ(now[2], format::BlobAllocatedSize(storedSize));
+        const std::vector<std::uint8_t> after = write_testing::FileBytes(path_);
+        EXPECT_TRUE(std::equal(before.begin() + old[0], before.begin() + old[0] + old[2],
+                               after.begin() + old[0]))
+            << "the old area was written over";
+        EXPECT_EQ(table_->BlobValue(0, 3), std::string(static_cast<size_t>(storedSize), 'c'));
     }
-    // Row 0's area is now the last thing in the file: it grows where it is.
-    const std::array<std::int32_t, 3> last = Descriptor(0);
-    ItemRecord grow(0, 1, "a", std::string(300, 'g'));
-    Writer().ModifyRecordData(grow.buffers, 0, false);
-    EXPECT_EQ(Descriptor(0)[0], last[0]);
-    EXPECT_EQ(Descriptor(0)[2], 320);
-    EXPECT_EQ(FileSize(), last[0] + 320);
+
+    const std::array<std::int32_t, 3> kept = Descriptor(0);
+    const std::vector<std::uint8_t> before = write_testing::FileBytes(path_);
+    ItemRecord edited;
+    edited.Load(table_->Table(), 0);
+    edited.SetName("A");
+    Writer().ModifyRecordData(edited.buffers, 0, false);
+    EXPECT_EQ(Descriptor(0), kept);
+    const std::vector<std::uint8_t> after = write_testing::FileBytes(path_);
+    ASSERT_EQ(after.size(), before.size());
+    const std::int64_t record = table_->Table().GetRecordList(0)[0].RecordOffset;
+    const std::int64_t header = table_->File().TableHeaderPos(table_->Table().TableNo());
+    for (size_t i = 0; i < after.size(); ++i)
+        if (after[i] != before[i]) {
+            const auto at = static_cast<std::int64_t>(i);
+            EXPECT_TRUE((at >= record && at < record + table_->Table().RecordSize()) ||
+                        (at >= header && at < header + format::kTableHeaderSize))
+                << "byte " << at << " changed";
+        }
     Reopen();
-    EXPECT_EQ(table_->BlobValue(0, 3), std::string(300, 'g'));
+    EXPECT_EQ(table_->TextValue(0, 2), "A");
+    EXPECT_EQ(table_->BlobValue(0, 3), std::string(300, 'c'));
     EXPECT_EQ(table_->BlobValue(1, 3), std::string(10, 'b'));
 }
 
@@ -272,7 +276,9 @@ TEST_F(TableWriterTest, ModifyWithAnEqualKeyDoesNotMoveTheRecord) {
     const std::vector<std::int32_t> byName = table_->Order(3);
     const std::vector<std::uint8_t> before = write_testing::FileBytes(path_);
     // Same num, the name only differs in case (equal in a case-insensitive index).
-    ItemRecord record(0, 5, "sAmE");
+    ItemRecord record;
+    record.Load(table_->Table(), 1);
+    record.SetName("sAmE");
     std::vector<std::tuple<std::int32_t, std::int32_t, std::int32_t>> moves;
     Writer().ModifyRecordData(record.buffers, 1, false,
                               [&](std::int32_t i, std::int32_t from, std::int32_t to) {
@@ -349,7 +355,7 @@ TEST_F(TableWriterTest, FailedAppendLeavesNoPhantomRow) {
     EXPECT_EQ(table_->Order(3), (std::vector<std::int32_t>{0, 1}));
 }
 
-// Two blob fields: the first reuses its area, the second fails; the first's old bytes return.
+// Two blob fields: the first is stored, the second fails; the file is as it was.
 class TwoBlobTest : public TableWriterTest {
   protected:
     DatabaseSchema Schema() override {
@@ -359,7 +365,7 @@ class TwoBlobTest : public TableWriterTest {
     }
 };
 
-TEST_F(TwoBlobTest, FailedModifyRestoresAReusedArea) {
+TEST_F(TwoBlobTest, FailedModifyLeavesTheFileAsItWas) {
     TBlobBufferStream a, b;
     TFieldBuffers buffers;
     buffers.AddBlob(&a, ftBlob);

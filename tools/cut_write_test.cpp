@@ -1,7 +1,8 @@
 // Every table write, cut short after each of its writes in turn the way a killed writer leaves
-// the file (nothing more reaches it, no rollback), loses at most the row it was writing: a
-// fresh handle reads every other row as before with indexes that agree with the rows, the
-// checker finds no damage, and further appends, modifies and deletes work.
+// the file (nothing more reaches it, no rollback), loses at most the row an append was writing
+// and keeps every other row as it was or as it became: a fresh handle reads the rows with
+// indexes that agree with them, the other table is untouched, the checker finds no damage, and
+// further appends, modifies and deletes work.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -32,15 +33,6 @@ struct TableImage {
     std::vector<std::vector<std::int32_t>> orders;
     std::map<std::int32_t, std::string> rows;
     bool operator==(const TableImage&) const = default;
-
-    // The same table without the row of one entry.
-    TableImage Without(std::int32_t entry) const {
-        TableImage image = *this;
-        for (auto& order : image.orders)
-            std::erase(order, entry);
-        image.rows.erase(entry);
-        return image;
-    }
 };
 
 TableImage ImageOf(OpenTable& table) {
@@ -73,6 +65,30 @@ class CutWriteTest : public write_testing::ItemsTableTestBase<::testing::Test> {
         Append(0, 30, "Charlie", std::string(100, 'c'));
         Append(0, 10, "alpha", "a");
         Append(0, 20, "Bravo", std::string(200, 'b'));
+        OpenTable other(path_, "other");
+        std::uint8_t x[4];
+        format::PutI32(x, kOtherValue);
+        TFieldBuffers buffers;
+        buffers.Add(x, ftInteger, 4);
+        TVeskTableWriter(other.Table()).AppendRecordData(buffers, false);
+    }
+
+    // The one row of the other table, which no write of the items table may touch.
+    static constexpr std::int32_t kOtherValue = 4711;
+    void ExpectTheOtherTableUntouched() {
+        OpenTable other(path_, "other");
+        ASSERT_EQ(other.Order(0), (std::vector<std::int32_t>{0}));
+        EXPECT_EQ(other.IntValue(0, 0), kOtherValue);
+    }
+
+    // The stored row at physical position physPos, read as a table component reads it for an
+    // edit, changed by change and written back.
+    void ModifyLoaded(TVeskTableWriter& writer, std::int32_t physPos,
+                      const std::function<void(ItemRecord&)>& change) {
+        ItemRecord record;
+        record.Load(table_->Table(), physPos);
+        change(record);
+        writer.ModifyRecordData(record.buffers, physPos, false);
     }
 
     // Appends two rows, moves the first of them in every index and deletes the second, on a
@@ -95,14 +111,12 @@ class CutWriteTest : public write_testing::ItemsTableTestBase<::testing::Test> {
     }
 
     // Runs write cut off after its n-th file write, for n = 0, 1, ... until it completes. After
-    // every cut a fresh handle must show the table as before or as after the write or, when
-    // mayHide, as before without row `entry`; so must the cut handle, which reads the table
-    // again after its failed write. A handle opened before the cut must see the change when it
-    // writes next.
+    // every cut a fresh handle must show the table as before or as after the write; so must the
+    // cut handle, which reads the table again after its failed write. A handle opened before
+    // the cut must see the change when it writes next.
     // The checker must name some cut as a write cut short with expectedMark, or none when it
     // is empty.
-    void ExpectEveryCutLosesAtMostTheRow(const std::string& what, std::int32_t entry, bool mayHide,
-                                         const std::string& expectedMark,
+    void ExpectEveryCutLosesAtMostTheRow(const std::string& what, const std::string& expectedMark,
                                          const std::function<void(TVeskTableWriter&)>& write) {
         const std::vector<std::uint8_t> before = write_testing::FileBytes(path_);
         const TableImage beforeImage = ImageOf(*table_);
@@ -147,11 +161,11 @@ class CutWriteTest : public write_testing::ItemsTableTestBase<::testing::Test> {
                 ADD_FAILURE() << "a fresh handle cannot read the table: " << e.what();
                 return;
             }
-            const bool known = cut == beforeImage || cut == afterImage ||
-                               (mayHide && cut == beforeImage.Without(entry));
+            const bool known = cut == beforeImage || cut == afterImage;
             EXPECT_TRUE(known) << "the table reads as" << Shown(cut)
                                << "\nbefore:" << Shown(beforeImage)
                                << "\nafter:" << Shown(afterImage);
+            ExpectTheOtherTableUntouched();
             ASSERT_TRUE(table_->Table().Loaded()) << "the cut handle could not read the table";
             EXPECT_EQ(ImageOf(*table_), cut) << "the cut handle";
             table_.reset();
@@ -179,7 +193,7 @@ class CutWriteTest : public write_testing::ItemsTableTestBase<::testing::Test> {
 
 TEST_F(CutWriteTest, EveryCutOfEveryWriteLosesAtMostItsRow) {
     ExpectEveryCutLosesAtMostTheRow(
-        "append", 3, false,
+        "append",
         "table 'items': an append was cut short: entry 3 is written but not counted; the table "
         "reads without it\n",
         [](TVeskTableWriter& writer) {
@@ -187,32 +201,51 @@ TEST_F(CutWriteTest, EveryCutOfEveryWriteLosesAtMostItsRow) {
             writer.AppendRecordData(record.buffers, false);
         });
     ExpectEveryCutLosesAtMostTheRow(
-        "append without its blob", 4, false,
+        "append without its blob",
         "table 'items': an append was cut short: entry 4 is written but not counted",
         [](TVeskTableWriter& writer) {
             ItemRecord record(0, 16, "echo");
             record.buffers.Items(3).Active = false;
             writer.AppendRecordData(record.buffers, false);
         });
-    ExpectEveryCutLosesAtMostTheRow("modify: new keys, a blob outgrowing its area", 0, true, "",
-                                    [](TVeskTableWriter& writer) {
-                                        ItemRecord record(0, 5, "zulu", std::string(300, 'z'));
-                                        writer.ModifyRecordData(record.buffers, 0, false);
-                                    });
-    ExpectEveryCutLosesAtMostTheRow("modify: the same keys, the last blob growing in place", 0,
-                                    true, "", [](TVeskTableWriter& writer) {
-                                        ItemRecord record(0, 5, "zulu", std::string(900, 'g'));
-                                        writer.ModifyRecordData(record.buffers, 0, false);
-                                    });
-    ExpectEveryCutLosesAtMostTheRow("modify: the same keys, a blob shrinking into its area", 2,
-                                    true, "", [](TVeskTableWriter& writer) {
-                                        ItemRecord record(0, 20, "Bravo", "short");
-                                        writer.ModifyRecordData(record.buffers, 2, false);
-                                    });
-    ExpectEveryCutLosesAtMostTheRow("delete", 1, false, "",
+    ExpectEveryCutLosesAtMostTheRow("delete", "",
                                     [](TVeskTableWriter& writer) { writer.DeleteRecord(1, true); });
-    ExpectEveryCutLosesAtMostTheRow("empty", 0, false, "",
+    ExpectEveryCutLosesAtMostTheRow("empty", "",
                                     [](TVeskTableWriter& writer) { writer.EmptyTable(); });
+}
+
+// The rows are 0 (id 1, num 30, "Charlie"), 1 (2, 10, "alpha") and 2 (3, 20, "Bravo"), each with
+// a memo; a modify cut short anywhere keeps its row, as it was or as it became.
+TEST_F(CutWriteTest, EveryCutOfAModifyKeepsItsRow) {
+    const std::string moving =
+        "table 'items': a modify was cut short: entry 0 was moving in the index orders";
+    ExpectEveryCutLosesAtMostTheRow("a key moved in its order", moving, [&](auto& writer) {
+        ModifyLoaded(writer, 0, [](ItemRecord& row) { format::PutI32(row.id, 99); });
+    });
+    ExpectEveryCutLosesAtMostTheRow("a name moved in its index", moving, [&](auto& writer) {
+        ModifyLoaded(writer, 0, [](ItemRecord& row) { row.SetName("aardvark"); });
+    });
+    ExpectEveryCutLosesAtMostTheRow("a memo grown", "", [&](auto& writer) {
+        ModifyLoaded(writer, 1, [](ItemRecord& row) {
+            row.memo.Clear();
+            row.memo.Write(std::string(900, 'g').data(), 900);
+        });
+    });
+    ExpectEveryCutLosesAtMostTheRow("a memo that fits its old area", "", [&](auto& writer) {
+        ModifyLoaded(writer, 2, [](ItemRecord& row) {
+            row.memo.Clear();
+            row.memo.Write("short", 5);
+        });
+    });
+    ExpectEveryCutLosesAtMostTheRow(
+        "a text changed beside a memo left as it was", "", [&](auto& writer) {
+            ModifyLoaded(writer, 0, [](ItemRecord& row) { row.SetName("aardwolf"); });
+        });
+    ExpectEveryCutLosesAtMostTheRow("new keys in two orders and a new memo", moving,
+                                    [](TVeskTableWriter& writer) {
+                                        ItemRecord record(0, 5, "aaa", std::string(300, 'z'));
+                                        writer.ModifyRecordData(record.buffers, 0, false);
+                                    });
 }
 
 TEST_F(CutWriteTest, EveryCutOfAnAppendOpeningNewChunksLosesAtMostItsRow) {
@@ -220,7 +253,7 @@ TEST_F(CutWriteTest, EveryCutOfAnAppendOpeningNewChunksLosesAtMostItsRow) {
     for (std::int32_t e = 3; e < format::kEntriesPerChunk; ++e)
         Append(0, e % 7, "row", e % 5 == 0 ? "memo" : "");
     ExpectEveryCutLosesAtMostTheRow(
-        "append of entry 1024", 1024, false,
+        "append of entry 1024",
         "table 'items': an append was cut short: index 'byname': the chunk at offset ",
         [](auto& writer) {
             ItemRecord record(0, 3, "first of a chunk", "blob");

@@ -125,6 +125,10 @@ TEST(FileCheck, NamesFaultsOfTheFixedPart) {
          kFirstFreeAt + kHdrIndexes + kIdxHead,
          {1},
          "no entry, but a first chunk or head"},
+        {"moving row of an empty table",
+         kFirstFreeAt + kHdrMovingEntry,
+         {1},
+         "the header marks entry 0 as moving in its orders, outside its 0 entries"},
     };
     for (const auto& c : cases) {
         std::vector<std::uint8_t> image = BuildDatabaseImage(SmallSchema());

@@ -55,6 +55,7 @@ class TableChecker {
         const bool layout = ReadFields();
         const bool indexes = ReadIndexes();
         if (CheckRecordTab()) {
+            CheckMovingMark();
             if (indexes)
                 for (IndexInfo& index : indexes_)
                     WalkIndexChain(index);
@@ -83,6 +84,26 @@ class TableChecker {
     }
 
     static std::string Shown(const std::string& name) { return vesk::EscapeStoredText(name); }
+
+    // What a writer killed in the middle of a modify that moves its row leaves: the header
+    // marks the row, and each order holds it at its old place, at its new one or not at all.
+    // The engine reads the row at its key place and its next write puts the orders right.
+    void CheckMovingMark() {
+        const std::int64_t mark = image_.I32(at_ + kHdrMovingEntry);
+        if (mark == 0)
+            return;
+        if (mark < 0 || mark > entries_) {
+            Problem("the header marks entry " + std::to_string(mark - 1) +
+                    " as moving in its orders, outside its " + std::to_string(entries_) +
+                    " entries");
+            return;
+        }
+        moving_ = mark - 1;
+        problems_.Interrupted("table '" + Shown(name_) + "': a modify was cut short: entry " +
+                              std::to_string(moving_) +
+                              " was moving in the index orders; the table reads it at its key "
+                              "place, and the next write puts the orders right");
+    }
 
     // A stored name must obey the naming rule the readers apply.
     void CheckName(const std::string& of, const std::uint8_t* name) {
@@ -427,7 +448,9 @@ class TableChecker {
                 break;
             }
             visited[static_cast<size_t>(at)] = true;
-            if (live_[static_cast<size_t>(at)] && comparable) {
+            // The moving row may stand anywhere in the order, or nowhere (CheckMovingMark).
+            const bool placed = live_[static_cast<size_t>(at)] && at != moving_;
+            if (placed && comparable) {
                 if (previous >= 0) {
                     const int order = CompareKeys(index, previous, at);
                     if (order > 0)
@@ -438,7 +461,7 @@ class TableChecker {
                                 std::to_string(at) + " hold the same unique key");
                 }
             }
-            if (live_[static_cast<size_t>(at)])
+            if (placed)
                 previous = at;
             const std::int64_t next = image_.I32(EntryAt(chunks, at, kIndexTabEntrySize) + 4);
             if (next != -1 && (next < 0 || next >= entries_)) {
@@ -450,7 +473,7 @@ class TableChecker {
         }
         std::int64_t skipped = 0, firstSkipped = -1;
         for (std::int64_t e = 0; e < entries_; ++e)
-            if (live_[static_cast<size_t>(e)] && !visited[static_cast<size_t>(e)]) {
+            if (live_[static_cast<size_t>(e)] && !visited[static_cast<size_t>(e)] && e != moving_) {
                 if (skipped++ == 0)
                     firstSkipped = e;
             }
@@ -473,6 +496,7 @@ class TableChecker {
     std::vector<IndexInfo> indexes_;
     std::int64_t recordSize_ = 0;
     std::int64_t entries_ = 0;
+    std::int64_t moving_ = -1;  // the entry a cut modify was moving, -1: none
     std::vector<std::int64_t> recordChunks_;
     std::vector<std::int64_t> recordOffsets_;
     std::vector<bool> live_;

@@ -139,6 +139,8 @@ TEST_F(BlobStreams, OpeningForReadAndWriteChangesNothingUntilWritten) {
     EXPECT_EQ(ReadMemo(Opened("notes")), large + "+");
 }
 
+// A memo whose load failed was never written to: the post keeps its stored descriptor as it
+// is, and never stores the empty stream in its place.
 TEST_F(BlobStreams, FailedLoadNeverLetsAPostOverwriteTheStoredValue) {
     AddNotes();
     Reconnect();
@@ -158,9 +160,7 @@ TEST_F(BlobStreams, FailedLoadNeverLetsAPostOverwriteTheStoredValue) {
     EXPECT_THROW(ReadMemo(t), EDatabaseError);
     EXPECT_FALSE(BufferStream(t).Loaded());
     t.FieldByName("tag").SetAsInteger(9);
-    EXPECT_THROW(t.Post(), EDatabaseError);
-    EXPECT_EQ(t.State(), TDataSetState::dsEdit);
-    t.Cancel();
+    t.Post();
     t.Close();
     {
         std::fstream file(path_, std::ios::in | std::ios::out | std::ios::binary);
@@ -172,7 +172,9 @@ TEST_F(BlobStreams, FailedLoadNeverLetsAPostOverwriteTheStoredValue) {
         file.write(reinterpret_cast<const char*>(saved), 4);
     }
     Reconnect();
-    EXPECT_EQ(ReadMemo(Opened("notes")), std::string(10240, 'm'));
+    TVeskTable& after = Opened("notes");
+    EXPECT_EQ(after.FieldByName("tag").AsInteger(), 9);
+    EXPECT_EQ(ReadMemo(after), std::string(10240, 'm'));
 }
 
 }  // namespace

@@ -25,6 +25,7 @@ void TOptimBlobStream::LoadBlob() {
 
 void TOptimBlobStream::Empty() {
     loaded_ = true;
+    ForgetStoredValue();
     TMemoryStream::Clear();
 }
 
@@ -35,7 +36,7 @@ std::int64_t TOptimBlobStream::Read(void* buffer, std::int64_t count) {
 
 std::int64_t TOptimBlobStream::Write(const void* buffer, std::int64_t count) {
     loaded_ = true;
-    return TMemoryStream::Write(buffer, count);
+    return TBlobBufferStream::Write(buffer, count);
 }
 
 std::int64_t TOptimBlobStream::Seek(std::int64_t offset, SeekOrigin origin) {
@@ -45,7 +46,7 @@ std::int64_t TOptimBlobStream::Seek(std::int64_t offset, SeekOrigin origin) {
 
 void TOptimBlobStream::SetSize(std::int64_t size) {
     loaded_ = true;
-    TMemoryStream::SetSize(size);
+    TBlobBufferStream::SetSize(size);
 }
 
 }  // namespace vesk

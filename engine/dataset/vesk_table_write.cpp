@@ -13,10 +13,8 @@ void TVeskTable::RecordNotFound() const {
 
 void TVeskTable::InternalPost() {
     TRecordBuffer& buffer = ActiveBuffer();
-    // An edited row stores every blob again: a value never read is loaded first, so it keeps
-    // its stored contents (a load that fails stops the post before anything is written).
-    for (const auto& stream : buffer.BlobStreams())
-        stream->LoadBlob();
+    // A blob of an edited row that was not written to still stands for its stored value, read
+    // or not: the storage keeps that value where it is (field_buffers.h).
     if (State() == TDataSetState::dsEdit)
         ModifyRecord(buffer, FCurRec);
     else

@@ -1,0 +1,89 @@
+// The row a modify moves in the index orders: where its key belongs in a list, and what the
+// load makes of a move that was cut short (TInterruptedMove).
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "engine/db_error.h"
+#include "engine/field_type.h"
+#include "engine/schema_rules.h"
+#include "engine/stored_text.h"
+#include "engine/table_io.h"
+
+namespace vesk {
+
+bool TVeskTableIO::InKeyPlace(const TFieldBuffers& buffers, std::int32_t indexNo,
+                              std::int32_t pos) {
+    const TVeskIndexDef& index = IndexAt(indexNo);
+    const TRecordList& list = GetRecordList(indexNo + 1);
+    const auto size = static_cast<std::int32_t>(list.size());
+    if (pos > 0 && CompareKey(buffers, list[static_cast<size_t>(pos - 1)], index, 0, false) < 0)
+        return false;
+    return pos + 1 >= size ||
+           CompareKey(buffers, list[static_cast<size_t>(pos + 1)], index, 0, false) <= 0;
+}
+
+namespace {
+
+// Buffers holding the stored values of the record of item, blobs left out (no key is a blob).
+// Read without the lock, which the load holds already.
+void ReadKeyValues(TVeskTableIO& table, const TRecordItem& item, TFieldBuffers& buffers) {
+    const TVeskFieldDefs& fields = table.FieldDefs();
+    for (std::int32_t f = 0; f < fields.Count(); ++f) {
+        const TVeskFieldDef& field = fields.Items(f);
+        if (IsBlobKind(field.FieldType)) {
+            buffers.Add(nullptr, field.FieldType, 0).Active = false;
+            continue;
+        }
+        const std::int32_t size = GetFieldDataSize(field.FieldType, field.DataSize);
+        TFieldBufferItem& value =
+            buffers.Add(new std::uint8_t[static_cast<size_t>(size)](), field.FieldType, size);
+        value.OwnsBuffer = true;
+        TMemoryStream stored;
+        table.ReadFieldValue(stored, item, f);
+        std::memcpy(value.Buffer, stored.Memory(),
+                    static_cast<size_t>(std::min<std::int64_t>(stored.Size(), size)));
+    }
+}
+
+}  // namespace
+
+void TVeskTableIO::RecoverInterruptedMove() {
+    const std::int32_t mark = format::GetI32(headerCopy_.data() + format::kHdrMovingEntry);
+    if (mark == 0)
+        return;
+    const auto entries = static_cast<std::int32_t>(recordTabEntries_.size());
+    if (mark < 0 || mark > entries)
+        owner_.FileIO().ThrowDamaged(
+            "table " + QuotedStoredText(tableName_) + " marks entry " + std::to_string(mark - 1) +
+            " as moving in its orders, outside its " + std::to_string(entries) + " entries");
+    TInterruptedMove move{mark - 1,
+                          std::vector<std::int32_t>(static_cast<size_t>(indexDefs_.Count()), -1)};
+    const TRecordTabItem& entry = recordTabEntries_[static_cast<size_t>(move.EntryNo)];
+    if (!entry.Deleted()) {
+        const TRecordItem item{entry.RecordOffset, move.EntryNo};
+        TFieldBuffers key;
+        ReadKeyValues(*this, item, key);
+        for (std::int32_t i = 0; i < indexDefs_.Count(); ++i) {
+            if (indexTabChunks_[static_cast<size_t>(i)].empty())
+                continue;  // an order without chunks is empty, whatever it held
+            TRecordList& list = GetRecordList(i + 1);
+            std::int32_t& held = move.FilePos[static_cast<size_t>(i)];
+            held = -1;
+            for (size_t k = 0; k < list.size() && held < 0; ++k)
+                if (list[k].EntryNo == move.EntryNo)
+                    held = static_cast<std::int32_t>(k);
+            // The modify moves a row only out of a place its new key does not fit, to the
+            // place the key search gives among the others: the same steps find that place.
+            if (held >= 0 && InKeyPlace(key, i, held))
+                continue;
+            if (held >= 0)
+                DeleteRecordItem(list, held);
+            std::int32_t indicator = 0;
+            InsertRecordItem(list, SearchInsertPos(key, i, indicator), item);
+        }
+    }
+    interruptedMove_ = std::move(move);
+}
+
+}  // namespace vesk
