@@ -118,6 +118,8 @@ class CutWriteTest : public write_testing::ItemsTableTestBase<::testing::Test> {
     // is empty.
     void ExpectEveryCutLosesAtMostTheRow(const std::string& what, const std::string& expectedMark,
                                          const std::function<void(TVeskTableWriter&)>& write) {
+        if (::testing::Test::HasFailure())
+            return;  // the cases build on each other: the first failure says what is wrong
         const std::vector<std::uint8_t> before = write_testing::FileBytes(path_);
         const TableImage beforeImage = ImageOf(*table_);
         ASSERT_EQ(Joined(vesktool::CheckDatabaseFile(path_)), "") << what;
