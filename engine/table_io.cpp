@@ -19,6 +19,14 @@ std::string StoredName(const std::uint8_t* at) {
     return std::string(format::GetText(at, format::kNameSize));
 }
 
+// "the header of table 'proxy'": by the name read at connect, by number only when the file
+// gave none for it.
+std::string HeaderName(const std::vector<std::string>& names, std::int32_t tableNo) {
+    const auto t = static_cast<size_t>(tableNo);
+    return "the header of table " +
+           (t < names.size() ? QuotedStoredText(names[t]) : std::to_string(tableNo));
+}
+
 }  // namespace
 
 TVeskTableIO::TVeskTableIO(TTableIOOwner& owner, std::string tableName)
@@ -227,10 +235,10 @@ void TVeskTableIO::InitRecordPlacement() {
     TVeskDBFileIO& file = owner_.FileIO();
     placement_.Clear();
     const std::uint8_t* tab = file.TableTabCopy().data();
+    const std::vector<std::string>& names = owner_.TableNames();
     for (std::int32_t t = 0; t < file.TableCount(); ++t)
         placement_.AddStructure(format::GetI32(tab + format::kTabOffsets + 4 * t),
-                                format::kTableHeaderSize,
-                                "the header of table " + std::to_string(t));
+                                format::kTableHeaderSize, HeaderName(names, t));
     const auto chunks = [](const std::vector<std::int32_t>& offsets) {
         return std::vector<std::int64_t>(offsets.begin(), offsets.end());
     };

@@ -80,8 +80,17 @@ CheckReport CheckImage(std::span<const std::uint8_t> bytes,
     const bool encryption = *image.At(kOptionsAt + kOptEncryptOn) != 0;
     ValueDecoder decoder(image.At(kOptionsAt), password);
     std::vector<std::int64_t> headers;
-    for (std::int32_t t = 0; t < count; ++t)
-        headers.push_back(image.I32(kTableTabAt + kTabOffsets + 4 * t));
+    std::vector<std::string> headerNames;
+    for (std::int32_t t = 0; t < count; ++t) {
+        const std::int64_t at = image.I32(kTableTabAt + kTabOffsets + 4 * t);
+        headers.push_back(at);
+        // Named by the table's name where the header is there to give it.
+        headerNames.push_back(
+            "the header of table " +
+            (at >= kFirstFreeAt && image.Has(at, kTableHeaderSize)
+                 ? vesk::QuotedStoredText(GetText(image.At(at + kHdrName), kNameSize))
+                 : std::to_string(t)));
+    }
     std::vector<std::string> names;
     vesk::TStructureMap structures;
     for (std::int32_t t = 0; t < count; ++t) {
@@ -91,8 +100,8 @@ CheckReport CheckImage(std::span<const std::uint8_t> bytes,
                          " is out of the file");
             continue;
         }
-        const std::string name =
-            CheckTable({image, at, encryption, problems, headers, decoder, t, structures});
+        const std::string name = CheckTable(
+            {image, at, encryption, problems, headers, headerNames, decoder, t, structures});
         for (const std::string& other : names)
             if (os::CompareAnsiText(name, other, true) == 0)
                 problems.Add("two tables are named '" + vesk::EscapeStoredText(name) + "'");

@@ -163,7 +163,7 @@ TEST(FileCheck, NamesEveryDamageOfTheFixture) {
         {"blob-size-negative", "stored size -100 and allocated size 64 do not match"},
         {"entry-count-raised", "entry 3000: record offset 0 lies in the file's fixed part"},
         {"record-offset-zero", "entry 5: record offset 0 lies in the file's fixed part"},
-        {"record-offset-header", " lies on the header of table 0"},
+        {"record-offset-header", " lies on the header of table 'people'"},
         {"field-type-unknown", "field 'name' has type #200 and size 40"},
         {"field-name-control", "the name 'n\\x01me' of field 1 holds the byte \\x01"},
         {"table-name-control", "the name 'pe\\x1Bple' of the table holds the byte \\x1B"},

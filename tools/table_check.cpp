@@ -43,6 +43,7 @@ class TableChecker {
           encryption_(context.encryption),
           problems_(context.problems),
           headers_(context.headers),
+          headerNames_(context.headerNames),
           decoder_(context.decoder),
           map_(context.structures),
           tableNo_(context.tableNo) {}
@@ -258,8 +259,7 @@ class TableChecker {
     vesk::TRecordPlacement Placement() const {
         vesk::TRecordPlacement placement;
         for (size_t t = 0; t < headers_.size(); ++t)
-            placement.AddStructure(headers_[t], kTableHeaderSize,
-                                   "the header of table " + std::to_string(t));
+            placement.AddStructure(headers_[t], kTableHeaderSize, headerNames_[t]);
         placement.AddChunks(recordChunks_, kRecordTabChunkSize, "the record tab");
         for (const IndexInfo& index : indexes_)
             placement.AddChunks(index.chunks, kIndexTabChunkSize,
@@ -464,6 +464,7 @@ class TableChecker {
     bool encryption_;
     ProblemList& problems_;
     const std::vector<std::int64_t>& headers_;
+    const std::vector<std::string>& headerNames_;
     ValueDecoder& decoder_;
     vesk::TStructureMap& map_;
     std::int32_t tableNo_;
