@@ -16,7 +16,6 @@
 #include "engine/stored_text.h"
 #include "platform/os/byte_lock.h"
 #include "platform/os/file_attributes.h"
-#include "platform/os/local_paths.h"
 
 namespace vesk {
 
@@ -103,15 +102,20 @@ void TVeskDBFileIO::Open(const std::string& fileName, TVeskDBMediumType mediumTy
     exclusive_ = exclusive;
     readOnlyFile_ = false;
     if (mediumType == mtDisk) {
-        // A FIFO or a device would block the open or read as something else: only a regular
-        // file is a database.
-        if (!os::FileExists(fileName) || !os::IsRegularFile(fileName))
-            throw EDatabaseError(FormatMessage("Cannot open file %s", fileName));
-        CheckMagicOfFile(fileName);
-        CheckVersionOfFile(fileName);
         const bool readOnly = os::IsReadOnlyFile(fileName);
-        std::unique_ptr<TFileStream> file = owner_->OpenFileStream(
-            fileName, readOnly ? TFileStream::Mode::ReadOnly : TFileStream::Mode::ReadWrite);
+        // One open, checked on its descriptor: only a regular file is a database, and the
+        // stream refuses a FIFO or a device at once instead of waiting on it. Magic and
+        // version are read from that same open file, so nothing swapped in under the name
+        // between a check and the open is taken for the database.
+        std::unique_ptr<TFileStream> file;
+        try {
+            file = owner_->OpenFileStream(
+                fileName, readOnly ? TFileStream::Mode::ReadOnly : TFileStream::Mode::ReadWrite);
+        } catch (const ENotAFileError&) {
+            throw EDatabaseError(FormatMessage("Cannot open file %s", fileName));
+        }
+        CheckMagic(*file, fileName);
+        CheckVersion(*file);
         // The share mode: see the header. flock locks belong to the open file description, so
         // two handles of this process exclude each other as two processes do.
         if (::flock(file->Handle(), (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0)

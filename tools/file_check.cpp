@@ -1,11 +1,13 @@
 #include "tools/file_check.h"
 
-#include <fstream>
+#include <memory>
 #include <stdexcept>
 
 #include "engine/codec/algo_registry.h"
+#include "engine/db_error.h"
 #include "engine/file_format.h"
 #include "engine/stored_text.h"
+#include "engine/stream.h"
 #include "platform/os/collation.h"
 #include "platform/os/local_paths.h"
 #include "tools/image_view.h"
@@ -113,19 +115,24 @@ CheckReport CheckImage(std::span<const std::uint8_t> bytes,
 }
 
 CheckReport CheckFile(const std::string& path, const std::optional<std::string>& password) {
-    // A FIFO or a device would block the read or read as something else.
-    std::ifstream in;
-    if (os::IsRegularFile(path))
-        in.open(path, std::ios::binary | std::ios::ate);
-    if (!in.is_open() || !in)
+    // Opened as the engine opens a database: a FIFO or a device is refused at once, judged on
+    // the open file, instead of blocking the read or reading as something else.
+    std::unique_ptr<vesk::TFileStream> file;
+    try {
+        file = std::make_unique<vesk::TFileStream>(path, vesk::TFileStream::Mode::ReadOnly);
+    } catch (const vesk::EStreamError&) {
         throw std::runtime_error("Cannot open file " + path);
-    // Read in one piece: a byte at a time is slow on files of some size.
-    const std::streamoff size = in.tellg();
-    std::vector<std::uint8_t> bytes(size > 0 ? static_cast<size_t>(size) : 0);
-    in.seekg(0);
-    if (size < 0 ||
-        !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
+    }
+    std::vector<std::uint8_t> bytes;
+    try {
+        bytes.resize(static_cast<size_t>(file->Size()));
+        // Read in one piece: a byte at a time is slow on files of some size.
+        const auto size = static_cast<std::int64_t>(bytes.size());
+        if (vesk::ReadAtOrThrow(*file, bytes.data(), 0, size) != size)
+            throw vesk::EStreamError("Stream read error");
+    } catch (const vesk::EStreamError&) {
         throw std::runtime_error("Cannot read file " + path);
+    }
     return CheckImage(bytes, password);
 }
 
