@@ -246,9 +246,12 @@ std::int64_t TVeskDBFileIO::ReadStored(void* buffer, std::int64_t position, std:
     if (position > knownSize_ - count)
         RefreshFileSize();
     // Small reads under the lock (headers, tab entries, keys) are read in place; a whole
-    // record is copied by the system, which costs less than first touching its pages.
-    const std::uint8_t* view =
-        count <= TFileBlockCache::kLargestCachedRead ? LockedView(position, count) : nullptr;
+    // record is copied by the system, which costs less than first touching its pages. Reads
+    // past the cache skip the view too: touching a page of the view maps its neighbours as
+    // well, so reads spread over a large file would take that file into this process's memory.
+    const std::uint8_t* view = useCache && count <= TFileBlockCache::kLargestCachedRead
+                                   ? LockedView(position, count)
+                                   : nullptr;
     if (view != nullptr) {
         std::memcpy(buffer, view, static_cast<size_t>(count));
         return count;

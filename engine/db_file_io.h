@@ -162,8 +162,9 @@ class TVeskDBFileIO : public TDataProcessOwner {
     // it: for reads made very often, which should not build a message each time.
     void ReadExactNamedLate(void* buffer, std::int64_t position, std::int64_t count,
                             const std::function<std::string()>& what);
-    // The same from the file as it is now, past the block cache: for small reads scattered
-    // over the file, whose blocks would only push out the ones read again soon.
+    // The same from the file as it is now, past the block cache and the file's view, by the
+    // system's positioned read: for small reads scattered over the file, whose blocks would
+    // only push out the ones read again soon, and whose pages should not be mapped.
     void ReadExactUncached(void* buffer, std::int64_t position, std::int64_t count,
                            const std::string& what);
     // Writes count bytes at position (EStreamError "Stream write error", with the system's

@@ -97,24 +97,37 @@ void AddRecordStructures(TVeskDBFileIO& file, TTableStructures& structures,
     // Records without blobs mostly join runs; with blobs, a record and its areas alternate.
     if (!blobs.empty())
         structures.Reserve(entries.size() * (1 + blobs.size()));
+    // A record's descriptors are read by small positioned reads, one for all of them when they
+    // lie close together: through the file's view, reading one record in each of many pages
+    // would take every page of the blob data between them into memory.
+    constexpr std::int64_t kUsed = format::kBlobAllocatedSize + 4;  // offset and both sizes
+    constexpr std::int64_t kOneReadSpan = 4096;
+    const std::int64_t first = blobs.empty() ? 0 : blobs.front().offset;
+    const std::int64_t span = blobs.empty() ? 0 : blobs.back().offset + kUsed - first;
+    const bool oneRead = span <= kOneReadSpan;
+    std::vector<std::uint8_t> bytes(static_cast<size_t>(oneRead ? span : kUsed));
+    const auto addArea = [&](std::int32_t entryNo, const TBlobSlot& blob, const std::uint8_t* at) {
+        structures.AddBlobArea(entryNo, blob.fieldNo, GetI32(at + format::kBlobOffset),
+                               GetI32(at + format::kBlobStoredSize),
+                               GetI32(at + format::kBlobAllocatedSize), fileSize);
+    };
     for (size_t e = 0; e < entries.size(); ++e) {
         const std::int64_t offset = entries[e].RecordOffset;
         const auto entryNo = static_cast<std::int32_t>(e);
         structures.AddRecord(entryNo, offset, recordSize, fileSize);
         if (blobs.empty() || offset < format::kFirstFreeAt || offset > fileSize - recordSize)
             continue;
+        if (oneRead && offset + first + span <= fileSize) {
+            file.ReadExactUncached(bytes.data(), offset + first, span, "a record");
+            for (const TBlobSlot& blob : blobs)
+                addArea(entryNo, blob, bytes.data() + (blob.offset - first));
+            continue;
+        }
+        // Far apart: each descriptor by itself.
         for (const TBlobSlot& blob : blobs) {
-            std::uint8_t descriptor[12];
             const std::int64_t at = offset + blob.offset;
-            const std::uint8_t* bytes = file.LockedView(at, sizeof descriptor);
-            if (bytes == nullptr) {
-                if (file.ReadBuffer(descriptor, at, sizeof descriptor) != sizeof descriptor)
-                    continue;
-                bytes = descriptor;
-            }
-            structures.AddBlobArea(entryNo, blob.fieldNo, GetI32(bytes + format::kBlobOffset),
-                                   GetI32(bytes + format::kBlobStoredSize),
-                                   GetI32(bytes + format::kBlobAllocatedSize), fileSize);
+            file.ReadExactUncached(bytes.data(), at, kUsed, "a blob descriptor");
+            addArea(entryNo, blob, bytes.data());
         }
     }
 }
