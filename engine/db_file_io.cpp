@@ -11,6 +11,7 @@
 #include "engine/codec/encrypt_exception.h"
 #include "engine/db_error.h"
 #include "engine/field_type.h"
+#include "engine/lost_end.h"
 #include "engine/memory_medium.h"
 #include "engine/schema_rules.h"
 #include "engine/stored_text.h"
@@ -284,6 +285,17 @@ const std::uint8_t* TVeskDBFileIO::LockedView(std::int64_t position, std::int64_
 void TVeskDBFileIO::CheckRange(std::int64_t position, std::int64_t count, const std::string& what) {
     if (position < 0 || count < 0 || !WithinFile(position + count))
         ThrowDamaged(what + " lies beyond the end of the file");
+    if (const std::string lost = structures_.LostPartOn(position, position + count); !lost.empty())
+        ThrowDamaged(what + " lies on " + lost);
+}
+
+void TVeskDBFileIO::RefreshLostEnd() {
+    std::uint8_t note[kLostEndSize];
+    ReadExact(note, kLostEndAt, sizeof note, "the note of the parts the file lost");
+    TLostParts parts;
+    if (const std::string problem = ReadLostEnd(note, parts); !problem.empty())
+        ThrowDamaged("the note of the parts the file lost " + problem);
+    structures_.SetLostEnd(parts);
 }
 
 void TVeskDBFileIO::ReadExact(void* buffer, std::int64_t position, std::int64_t count,
@@ -294,7 +306,7 @@ void TVeskDBFileIO::ReadExact(void* buffer, std::int64_t position, std::int64_t 
 void TVeskDBFileIO::ReadExactNamedLate(void* buffer, std::int64_t position, std::int64_t count,
                                        const std::function<std::string()>& what) {
     if (position >= 0 && count >= 0 && WithinFile(position + count) &&
-        ReadStored(buffer, position, count, true) == count)
+        structures_.LostEnd().empty() && ReadStored(buffer, position, count, true) == count)
         return;
     // Failed: once more as ReadExact, which gives the error its text.
     ReadStoredExact(buffer, position, count, what(), true);
@@ -628,12 +640,14 @@ void TVeskDBFileIO::ReadFieldContent(TMemoryStream& dest, std::int64_t valuePosi
             ThrowDamaged("the blob descriptor of " +
                          ValueText(place, "a blob value", valuePosition) + " has a negative size");
         if (storedSize > 0) {
-            if (areaAt < format::kFirstFreeAt || outside(areaAt, storedSize))
+            const std::string lost = structures_.LostPartOn(areaAt, areaAt + storedSize);
+            if (areaAt < format::kFirstFreeAt || outside(areaAt, storedSize) || !lost.empty())
                 ThrowDamaged("the blob area of " + ValueText(place, "a blob value", valuePosition) +
                              " at offset " + std::to_string(areaAt) + " of " +
                              std::to_string(storedSize) + " bytes " +
                              (areaAt < format::kFirstFreeAt ? "lies in the file's fixed part"
-                                                            : "lies beyond the end of the file"));
+                              : lost.empty()                ? "lies beyond the end of the file"
+                                                            : "lies on " + lost));
             stored.SetSize(storedSize);
             ReadStoredExact(stored.Memory(), areaAt, storedSize, "a blob value", false);
         }

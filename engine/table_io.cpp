@@ -76,6 +76,8 @@ void TVeskTableIO::LoadTable() {
     Unload();
     try {
         TFileLockGuard lock(file);
+        // First what the file lost: none of its bytes is read as the table's.
+        file.RefreshLostEnd();
         headerCopy_.assign(format::kTableHeaderSize, 0);
         file.ReadTableHeader(tableNo, headerCopy_.data());
         const std::int32_t fieldCount = format::GetI32(headerCopy_.data() + format::kHdrFieldCount);
@@ -249,12 +251,13 @@ void TVeskTableIO::InitRecordPlacement() {
             chunks(indexTabChunks_[static_cast<size_t>(i)]), format::kIndexTabChunkSize,
             "the index tab of index " + QuotedStoredText(indexDefs_.Items(i).Name));
     const std::int32_t self = FindTableIdx();
-    for (std::int32_t t = 0; t < file.TableCount(); ++t) {
+    for (std::int32_t t = TStructureMap::kLostEndTable; t < file.TableCount(); ++t) {
         const TTableStructures* other = t == self ? nullptr : file.Structures().Find(t);
         if (other == nullptr)
             continue;
         for (const TStructure& s : other->Structures())
-            if (s.kind == TStructureKind::RecordChunk || s.kind == TStructureKind::IndexChunk)
+            if (s.kind == TStructureKind::RecordChunk || s.kind == TStructureKind::IndexChunk ||
+                s.kind == TStructureKind::LostEnd)
                 placement_.AddStructure(s.at, s.end - s.at, other->Describe(s, s.at));
     }
     // Deleted entries too: they are never read, but an entry at a structure marks a damaged tab.
@@ -266,10 +269,11 @@ void TVeskTableIO::InitStructures(std::int32_t tableNo) {
     TVeskDBFileIO& file = owner_.FileIO();
     TTableStructures own(tableNo, tableName_);
     own.AddHeader(file.TableHeaderPos(tableNo));
-    own.AddRecordChunks(recordTabChunks_);
+    const auto entryCount = static_cast<std::int32_t>(recordTabEntries_.size());
+    own.AddRecordChunks(recordTabChunks_, entryCount);
     std::vector<std::string> indexNames, fieldNames;
     for (std::int32_t i = 0; i < indexDefs_.Count(); ++i) {
-        own.AddIndexChunks(i, indexTabChunks_[static_cast<size_t>(i)]);
+        own.AddIndexChunks(i, indexTabChunks_[static_cast<size_t>(i)], entryCount);
         indexNames.push_back(indexDefs_.Items(i).Name);
     }
     std::vector<TBlobSlot> blobs;

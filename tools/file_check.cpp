@@ -6,6 +6,7 @@
 #include "engine/codec/algo_registry.h"
 #include "engine/db_error.h"
 #include "engine/file_format.h"
+#include "engine/lost_end.h"
 #include "engine/stored_text.h"
 #include "engine/stream.h"
 #include "platform/os/collation.h"
@@ -79,6 +80,13 @@ CheckReport CheckImage(std::span<const std::uint8_t> bytes,
         problems.Add("table count " + std::to_string(count) + " is over its 256 slots");
         return Report(problems);
     }
+    vesk::TStructureMap structures;
+    // The parts the file noted as lost: no structure may lie there.
+    vesk::TLostParts lost;
+    if (const std::string problem = vesk::ReadLostEnd(image.At(vesk::kLostEndAt), lost);
+        !problem.empty())
+        problems.Add("the note of the parts the file lost " + problem);
+    structures.SetLostEnd(lost);
     const bool encryption = *image.At(kOptionsAt + kOptEncryptOn) != 0;
     ValueDecoder decoder(image.At(kOptionsAt), password);
     std::vector<std::int64_t> headers;
@@ -94,7 +102,6 @@ CheckReport CheckImage(std::span<const std::uint8_t> bytes,
                  : std::to_string(t)));
     }
     std::vector<std::string> names;
-    vesk::TStructureMap structures;
     for (std::int32_t t = 0; t < count; ++t) {
         const std::int64_t at = headers[static_cast<size_t>(t)];
         if (at < kFirstFreeAt || !image.Has(at, kTableHeaderSize)) {
