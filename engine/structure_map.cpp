@@ -116,17 +116,6 @@ std::string FirstOverlapWithin(const TTableStructures& table) {
 
 }  // namespace
 
-std::int64_t DataEnd(const TStructure& s) {
-    switch (s.kind) {
-        case TStructureKind::RecordChunk:
-            return s.at + 4 + std::int64_t{s.count} * format::kRecordTabEntrySize;
-        case TStructureKind::IndexChunk:
-            return s.at + 4 + std::int64_t{s.count} * format::kIndexTabEntrySize;
-        default:
-            return s.end;
-    }
-}
-
 void TTableStructures::SetPartNames(std::vector<std::string> indexNames,
                                     std::vector<std::string> fieldNames) {
     indexNames_ = std::move(indexNames);
@@ -150,11 +139,14 @@ void TTableStructures::AddHeader(std::int64_t at) {
 
 namespace {
 
-// The entries chunk c of a chain of entryCount entries holds.
-std::int32_t EntriesOfChunk(size_t c, std::int32_t entryCount) {
+// The bytes chunk c of a chain of entryCount entries holds: its link and its share of them
+// (-1 when that is the whole chunk).
+std::int32_t HeldOfChunk(size_t c, std::int32_t entryCount, std::int32_t entrySize) {
     const std::int64_t left =
         std::int64_t{entryCount} - static_cast<std::int64_t>(c) * format::kEntriesPerChunk;
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(left, 0, format::kEntriesPerChunk));
+    if (left >= format::kEntriesPerChunk)
+        return -1;
+    return static_cast<std::int32_t>(4 + std::max<std::int64_t>(left, 0) * entrySize);
 }
 
 }  // namespace
@@ -163,16 +155,16 @@ void TTableStructures::AddRecordChunks(const std::vector<std::int32_t>& chunks,
                                        std::int32_t entryCount) {
     for (size_t c = 0; c < chunks.size(); ++c)
         Add({chunks[c], std::int64_t{chunks[c]} + format::kRecordTabChunkSize,
-             static_cast<std::int32_t>(c), EntriesOfChunk(c, entryCount), 0,
-             TStructureKind::RecordChunk});
+             static_cast<std::int32_t>(c), 1, 0, TStructureKind::RecordChunk,
+             HeldOfChunk(c, entryCount, format::kRecordTabEntrySize)});
 }
 
 void TTableStructures::AddIndexChunks(std::int32_t indexNo, const std::vector<std::int32_t>& chunks,
                                       std::int32_t entryCount) {
     for (size_t c = 0; c < chunks.size(); ++c)
         Add({chunks[c], std::int64_t{chunks[c]} + format::kIndexTabChunkSize,
-             static_cast<std::int32_t>(c), EntriesOfChunk(c, entryCount),
-             static_cast<std::int16_t>(indexNo), TStructureKind::IndexChunk});
+             static_cast<std::int32_t>(c), 1, static_cast<std::int16_t>(indexNo),
+             TStructureKind::IndexChunk, HeldOfChunk(c, entryCount, format::kIndexTabEntrySize)});
 }
 
 void TTableStructures::AddLostEnd(std::int64_t from, std::int64_t to) {
@@ -212,8 +204,8 @@ void TTableStructures::AddBlobArea(std::int32_t entryNo, std::int32_t fieldNo, s
                                    std::int64_t stored, std::int64_t allocated) {
     std::int64_t end = 0;
     if (BlobAreaExtent(offset, stored, allocated, end))
-        Add({offset, end, entryNo, 1, static_cast<std::int16_t>(fieldNo),
-             TStructureKind::BlobArea});
+        Add({offset, end, entryNo, 1, static_cast<std::int16_t>(fieldNo), TStructureKind::BlobArea,
+             offset + stored < end ? static_cast<std::int32_t>(stored) : -1});
 }
 
 const std::vector<TStructure>& TTableStructures::Structures() const {

@@ -42,14 +42,19 @@ struct TStructure {
     std::int64_t end = 0;     // one past the last byte
     std::int32_t number = 0;  // the chunk's place in its chain; the (first) entry of a record
                               // (run) or the entry of a blob area
-    std::int32_t count = 1;   // the records of a run; the entries a chunk holds; else 1
+    std::int32_t count = 1;   // the records of a run; 1 for every other kind
     std::int16_t part = 0;    // the index of an index-tab chunk; the field of a blob area
     TStructureKind kind = TStructureKind::Header;
+    // The bytes from at whose contents the structure gives, where fewer than its extent: a last
+    // chunk's used part, a blob area's stored bytes (the rest is zero by definition, and need
+    // not be in the file); -1 for all of them.
+    std::int32_t held = -1;
 };
 
-// The bytes whose contents a structure gives: a chunk's used part (the entries it holds; the
-// rest of a last chunk is zero by definition and need not be in the file), else all of it.
-std::int64_t DataEnd(const TStructure& structure);
+// One past the bytes whose contents the structure gives (see held).
+inline std::int64_t DataEnd(const TStructure& structure) {
+    return structure.held < 0 ? structure.end : structure.at + structure.held;
+}
 
 // The structures of one table. The rules of what counts are here, so that every caller counts
 // alike: a record or blob area in the file's fixed part is left out (it is damage of its own,
