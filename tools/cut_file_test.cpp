@@ -140,7 +140,7 @@ class CutFile : public ::testing::Test {
     // lateLast, "late" gets its first row last, and its index chunk ends the file (only its
     // used part, the first bytes, holds anything).
     std::vector<std::uint8_t> Build(bool lateLast) {
-        const std::string path = folder_ / "built.dat";
+        const std::string path = folder_ / (lateLast ? "late_last.dat" : "opts_last.dat");
         CreateDatabaseFile(path, Schema());
         {
             Connected connected(path);
@@ -238,19 +238,17 @@ std::vector<std::int64_t> Cuts() {
     return cuts;
 }
 
-TEST_F(CutFile, TheEndOfARecordCutOffLeavesEveryOtherTableWritable) {
-    const std::vector<std::uint8_t> built = Build(false);
-    for (const std::int64_t cut : Cuts()) {
-        SCOPED_TRACE("cut by " + std::to_string(cut));
-        CutAndWrite(built, cut);
-    }
-}
-
-TEST_F(CutFile, TheUnusedEntriesOfALastChunkCutOffDamageNothing) {
-    const std::vector<std::uint8_t> built = Build(true);
-    for (const std::int64_t cut : Cuts()) {
-        SCOPED_TRACE("cut by " + std::to_string(cut));
-        CutAndWrite(built, cut);
+// The file ends in a record of "opts" (cuts damage it, and from 100 bytes on the tables before
+// it; a cut into the padding of a blob area before it damages nothing), or in the unused
+// entries of the last index chunk of "late" (no cut here damages anything).
+TEST_F(CutFile, EveryTableACutDoesNotDamageTakesWritesAndTheDamagedStayRefused) {
+    for (const bool lateLast : {false, true}) {
+        const std::vector<std::uint8_t> built = Build(lateLast);
+        for (const std::int64_t cut : Cuts()) {
+            SCOPED_TRACE((lateLast ? "late last, cut by " : "opts last, cut by ") +
+                         std::to_string(cut));
+            CutAndWrite(built, cut);
+        }
     }
 }
 
