@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <limits>
 #include <map>
 #include <memory>
 #include <set>
@@ -249,6 +250,48 @@ TEST_F(CutFile, EveryTableACutDoesNotDamageTakesWritesAndTheDamagedStayRefused) 
                          std::to_string(cut));
             CutAndWrite(built, cut);
         }
+    }
+}
+
+// A record offset near the end of what the format's 32-bit offsets reach: new structures go
+// past every structure the file declares, and there is no room after it. Every write that
+// would place one is refused with a message naming it, and the file stays as it was; a delete,
+// which places nothing, still works.
+TEST_F(CutFile, AnOffsetThatLeavesNoRoomAfterItIsNamedWhenAWriteNeedsRoom) {
+    std::vector<std::uint8_t> bytes = Build(false);
+    const std::int64_t header =
+        format::GetI32(bytes.data() + format::kTableTabAt + format::kTabOffsets + 4 * 3);
+    const std::int64_t entry =
+        format::GetI32(bytes.data() + header + format::kHdrFirstChunk) + 4 + 2 * 5;
+    const std::int32_t wild = std::numeric_limits<std::int32_t>::max() - 10;
+    format::PutI32(bytes.data() + entry, wild);
+    const std::string path = folder_ / "wild.dat";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
+    }
+    const std::string damaged = "Database file '" + path + "' is damaged: ";
+    try {
+        Connected(path).Append("early", RowOf("early", 9, 0));
+        ADD_FAILURE() << "the append was written";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  damaged + "the record of entry 2 of table 'opts' at " + std::to_string(wild) +
+                      " lies beyond the end of the file, leaving no room for a new structure "
+                      "after it");
+    }
+    EXPECT_TRUE(testing_bytes::FileBytes(path) == bytes) << "the file was written";
+    Connected(path).DeleteLast("hist");
+    Connected connected(path);
+    EXPECT_EQ(connected.Read("hist").size(), 2u);
+    try {
+        connected.Read("opts");
+        ADD_FAILURE() << "opts was read";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(std::string(e.what()), damaged + "entry 2 of table 'opts': record offset " +
+                                             std::to_string(wild) +
+                                             " lies beyond the end of the file");
     }
 }
 
