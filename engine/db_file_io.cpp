@@ -306,7 +306,8 @@ void TVeskDBFileIO::ReadExact(void* buffer, std::int64_t position, std::int64_t 
 void TVeskDBFileIO::ReadExactNamedLate(void* buffer, std::int64_t position, std::int64_t count,
                                        const std::function<std::string()>& what) {
     if (position >= 0 && count >= 0 && WithinFile(position + count) &&
-        structures_.LostEnd().empty() && ReadStored(buffer, position, count, true) == count)
+        structures_.LostPartOn(position, position + count).empty() &&
+        ReadStored(buffer, position, count, true) == count)
         return;
     // Failed: once more as ReadExact, which gives the error its text.
     ReadStoredExact(buffer, position, count, what(), true);

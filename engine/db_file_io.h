@@ -241,8 +241,8 @@ class TVeskDBFileIO : public TDataProcessOwner {
     // Throws EDatabaseError("Database file '<FileName>' is damaged: <what>").
     [[noreturn]] void ThrowDamaged(const std::string& what) const;
 
-    // Where the structures of the file's tables lie, as the table loaders last read them
-    // (structure_map.h); emptied at close.
+    // Where the structures of the file's tables lie, as the table loaders last read them, and
+    // the parts the file lost, as last read or noted (structure_map.h); emptied at close.
     TStructureMap& Structures() { return structures_; }
 
     TDBFileIOOwner* Owner() const { return owner_; }

@@ -38,9 +38,7 @@ void TTableWriteOp::NoteLostEnd() {
     TLostParts parts;
     if (const std::string problem = ReadLostEnd(note, parts); !problem.empty())
         file.ThrowDamaged("the note of the parts the file lost " + problem);
-    for (const auto& [from, to] : parts)
-        if (from <= past.lostFrom && past.lostTo <= to)
-            return;  // noted before (by a write that was cut short before it grew the file)
+    // A part noted before by a write cut short before it grew the file is joined, not doubled.
     if (!AddLostPart(parts, past.lostFrom, past.lostTo))
         file.ThrowDamaged("the file lost its end more than " + std::to_string(kMaxLostParts) +
                           " times");
