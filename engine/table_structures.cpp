@@ -63,8 +63,11 @@ std::int64_t ReadableEnd(TVeskDBFileIO& file, std::int64_t at, std::int64_t end)
 std::vector<std::int32_t> DeclaredChunks(TVeskDBFileIO& file, std::int32_t first,
                                          std::int32_t count) {
     std::vector<std::int32_t> chunks;
-    const std::int64_t expected =
-        (std::int64_t{count} + format::kEntriesPerChunk - 1) / format::kEntriesPerChunk;
+    // Chunks do not share bytes, and each but a last one that was cut lies in the file: a
+    // count that asks for more is damage, followed no further than the file can hold.
+    const std::int64_t expected = std::min<std::int64_t>(
+        (std::int64_t{count} + format::kEntriesPerChunk - 1) / format::kEntriesPerChunk,
+        file.FileSize() / format::kRecordTabChunkSize + 2);
     std::unordered_set<std::int32_t> seen;
     for (std::int32_t at = first; static_cast<std::int64_t>(chunks.size()) < expected;) {
         if (at < format::kFirstFreeAt || !seen.insert(at).second)
