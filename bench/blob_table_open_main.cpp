@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_table.h"
 #include "bench/sqlite_check.h"
 #include "engine/database.h"
 #include "engine/database_schema.h"
@@ -54,14 +55,8 @@ void MakeEngineFile(const std::string& path, int rows, int memoBytes) {
     CreateDatabaseFile(path, schema);
     VeskDB_Initialization();
     {
-        TVeskDatabase database(nullptr, "VeskDatabase1");
-        database.SetDatabaseName("bench");
-        database.SetFileName(path);
-        database.Open();
-        TVeskTable table("Tmemos");
-        table.SetDatabaseName("bench");
-        table.SetTableName("memos");
-        table.Open();
+        bench::BenchTable opened(path, "memos");
+        TVeskTable& table = opened.table;
         for (int i = 0; i < rows; ++i) {
             table.Append();
             table.FieldByName("id").SetAsInteger(i + 1);
@@ -109,15 +104,8 @@ int OpenEngine(const std::string& path) {
     vesk::VeskDB_Initialization();
     int rows = 0;
     {
-        vesk::TVeskDatabase database(nullptr, "VeskDatabase1");
-        database.SetDatabaseName("bench");
-        database.SetFileName(path);
-        database.Open();
-        vesk::TVeskTable table("Tmemos");
-        table.SetDatabaseName("bench");
-        table.SetTableName("memos");
-        table.Open();
-        rows = table.RecordCount();
+        const bench::BenchTable opened(path, "memos");
+        rows = opened.table.RecordCount();
     }
     vesk::VeskDB_Finalization();
     return rows;
