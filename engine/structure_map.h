@@ -151,8 +151,8 @@ class TStructureMap {
     std::int64_t MaxEnd() const;
     // The structures that reach past fileSize: the part the file lost beyond it, and the one
     // that reaches furthest. The lost part starts past every structure whose contents end
-    // inside the file (a last chunk whose unused entries lie beyond it), and ends where the
-    // contents of the last structure end. Never throws but std::bad_alloc.
+    // inside the file (a last chunk whose unused entries lie beyond it), and ends with the last
+    // structure whose contents reach past it. Never throws but std::bad_alloc.
     TPastTheEnd PastTheEnd(std::int64_t fileSize) const;
     // The first overlap of a structure of table tableNo with any other structure of the file:
     // "<one> lies on <other>", or an empty text when there is none.
