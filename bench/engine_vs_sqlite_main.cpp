@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_table.h"
 #include "bench/sqlite_check.h"
 #include "engine/codec/standard_algorithms.h"
 #include "engine/database.h"
@@ -113,14 +114,9 @@ Times RunEngine(const Workload& w, const std::string& path, std::int32_t pathWid
     vesk::VeskDB_Initialization();
     Times times;
     {
-        vesk::TVeskDatabase database(nullptr, "VeskDatabase1");
-        database.SetDatabaseName("bench");
-        database.SetFileName(path);
-        database.Open();
-        vesk::TVeskTable table("Thd");
-        table.SetDatabaseName("bench");
-        table.SetTableName("hdital");
-        table.Open();
+        bench::BenchTable opened(path, "hdital");
+        vesk::TVeskDatabase& database = opened.database;
+        vesk::TVeskTable& table = opened.table;
         std::vector<vesk::TField*> text;
         for (const std::string& name : kTextColumns)
             text.push_back(&table.FieldByName(name));

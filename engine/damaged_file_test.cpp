@@ -191,11 +191,11 @@ TEST_F(OnDisk, RowsThatAreNotThereAreRefusedInPhysicalOrderAndByIndexAlike) {
         {"offset into its own header",
          [](Fixture& f) { f.image.PutI32(f.Entry(0), f.proxy.Header + 100); },
          "entry 0 of table 'proxy': record offset " + std::to_string(Fixture().proxy.Header + 100) +
-             " lies on the header of table 0"},
+             " lies on the header of table 'proxy'"},
         {"offset into another table's header",
          [](Fixture& f) { f.image.PutI32(f.Entry(0), f.other.Header); },
          "entry 0 of table 'proxy': record offset " + std::to_string(Fixture().other.Header) +
-             " lies on the header of table 1"},
+             " lies on the header of table 'other'"},
         {"offset into its record tab",
          [](Fixture& f) { f.image.PutI32(f.Entry(0), f.proxy.RecordChunks[0] + 8); },
          "entry 0 of table 'proxy': record offset " +

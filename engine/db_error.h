@@ -21,6 +21,13 @@ class EStreamError : public std::runtime_error {
     explicit EStreamError(const std::string& message) : std::runtime_error(message) {}
 };
 
+// The path names no file a stream can be opened on: nothing is there, or a folder, a FIFO, a
+// device. The text is the stream's "Cannot open file <path>: <reason>".
+class ENotAFileError : public EStreamError {
+  public:
+    explicit ENotAFileError(const std::string& message) : EStreamError(message) {}
+};
+
 // Formats a message with one "%s" (the engine's texts carry at most one argument).
 std::string FormatMessage(const std::string& pattern, const std::string& argument);
 

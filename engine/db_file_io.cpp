@@ -11,12 +11,12 @@
 #include "engine/codec/encrypt_exception.h"
 #include "engine/db_error.h"
 #include "engine/field_type.h"
+#include "engine/lost_end.h"
 #include "engine/memory_medium.h"
 #include "engine/schema_rules.h"
 #include "engine/stored_text.h"
 #include "platform/os/byte_lock.h"
 #include "platform/os/file_attributes.h"
-#include "platform/os/local_paths.h"
 
 namespace vesk {
 
@@ -103,15 +103,20 @@ void TVeskDBFileIO::Open(const std::string& fileName, TVeskDBMediumType mediumTy
     exclusive_ = exclusive;
     readOnlyFile_ = false;
     if (mediumType == mtDisk) {
-        // A FIFO or a device would block the open or read as something else: only a regular
-        // file is a database.
-        if (!os::FileExists(fileName) || !os::IsRegularFile(fileName))
-            throw EDatabaseError(FormatMessage("Cannot open file %s", fileName));
-        CheckMagicOfFile(fileName);
-        CheckVersionOfFile(fileName);
         const bool readOnly = os::IsReadOnlyFile(fileName);
-        std::unique_ptr<TFileStream> file = owner_->OpenFileStream(
-            fileName, readOnly ? TFileStream::Mode::ReadOnly : TFileStream::Mode::ReadWrite);
+        // One open, checked on its descriptor: only a regular file is a database, and the
+        // stream refuses a FIFO or a device at once instead of waiting on it. Magic and
+        // version are read from that same open file, so nothing swapped in under the name
+        // between a check and the open is taken for the database.
+        std::unique_ptr<TFileStream> file;
+        try {
+            file = owner_->OpenFileStream(
+                fileName, readOnly ? TFileStream::Mode::ReadOnly : TFileStream::Mode::ReadWrite);
+        } catch (const ENotAFileError&) {
+            throw EDatabaseError(FormatMessage("Cannot open file %s", fileName));
+        }
+        CheckMagic(*file, fileName);
+        CheckVersion(*file);
         // The share mode: see the header. flock locks belong to the open file description, so
         // two handles of this process exclude each other as two processes do.
         if (::flock(file->Handle(), (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0)
@@ -242,9 +247,12 @@ std::int64_t TVeskDBFileIO::ReadStored(void* buffer, std::int64_t position, std:
     if (position > knownSize_ - count)
         RefreshFileSize();
     // Small reads under the lock (headers, tab entries, keys) are read in place; a whole
-    // record is copied by the system, which costs less than first touching its pages.
-    const std::uint8_t* view =
-        count <= TFileBlockCache::kLargestCachedRead ? LockedView(position, count) : nullptr;
+    // record is copied by the system, which costs less than first touching its pages. Reads
+    // past the cache skip the view too: touching a page of the view maps its neighbours as
+    // well, so reads spread over a large file would take that file into this process's memory.
+    const std::uint8_t* view = useCache && count <= TFileBlockCache::kLargestCachedRead
+                                   ? LockedView(position, count)
+                                   : nullptr;
     if (view != nullptr) {
         std::memcpy(buffer, view, static_cast<size_t>(count));
         return count;
@@ -277,6 +285,17 @@ const std::uint8_t* TVeskDBFileIO::LockedView(std::int64_t position, std::int64_
 void TVeskDBFileIO::CheckRange(std::int64_t position, std::int64_t count, const std::string& what) {
     if (position < 0 || count < 0 || !WithinFile(position + count))
         ThrowDamaged(what + " lies beyond the end of the file");
+    if (const std::string lost = structures_.LostPartOn(position, position + count); !lost.empty())
+        ThrowDamaged(what + " lies on " + lost);
+}
+
+void TVeskDBFileIO::RefreshLostEnd() {
+    std::uint8_t note[kLostEndSize];
+    ReadExact(note, kLostEndAt, sizeof note, "the note of the parts the file lost");
+    TLostParts parts;
+    if (const std::string problem = ReadLostEnd(note, parts); !problem.empty())
+        ThrowDamaged("the note of the parts the file lost " + problem);
+    structures_.SetLostEnd(parts);
 }
 
 void TVeskDBFileIO::ReadExact(void* buffer, std::int64_t position, std::int64_t count,
@@ -287,6 +306,7 @@ void TVeskDBFileIO::ReadExact(void* buffer, std::int64_t position, std::int64_t 
 void TVeskDBFileIO::ReadExactNamedLate(void* buffer, std::int64_t position, std::int64_t count,
                                        const std::function<std::string()>& what) {
     if (position >= 0 && count >= 0 && WithinFile(position + count) &&
+        structures_.LostPartOn(position, position + count).empty() &&
         ReadStored(buffer, position, count, true) == count)
         return;
     // Failed: once more as ReadExact, which gives the error its text.
@@ -621,12 +641,14 @@ void TVeskDBFileIO::ReadFieldContent(TMemoryStream& dest, std::int64_t valuePosi
             ThrowDamaged("the blob descriptor of " +
                          ValueText(place, "a blob value", valuePosition) + " has a negative size");
         if (storedSize > 0) {
-            if (areaAt < format::kFirstFreeAt || outside(areaAt, storedSize))
+            const std::string lost = structures_.LostPartOn(areaAt, areaAt + storedSize);
+            if (areaAt < format::kFirstFreeAt || outside(areaAt, storedSize) || !lost.empty())
                 ThrowDamaged("the blob area of " + ValueText(place, "a blob value", valuePosition) +
                              " at offset " + std::to_string(areaAt) + " of " +
                              std::to_string(storedSize) + " bytes " +
                              (areaAt < format::kFirstFreeAt ? "lies in the file's fixed part"
-                                                            : "lies beyond the end of the file"));
+                              : lost.empty()                ? "lies beyond the end of the file"
+                                                            : "lies on " + lost));
             stored.SetSize(storedSize);
             ReadStoredExact(stored.Memory(), areaAt, storedSize, "a blob value", false);
         }

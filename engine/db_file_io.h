@@ -6,7 +6,8 @@
 //
 // Errors: EDatabaseError with the exact texts below, or "Database file '<name>' is damaged:
 // <what>" for a structure that is out of range (nothing is ever read past a structure or the
-// end of the file); EStreamError from the stream passes through unchanged.
+// end of the file, nor in a part the file is noted to have lost); EStreamError from the
+// stream passes through unchanged.
 //
 // Share modes on disk: every handle takes a whole-file flock on its descriptor, exclusive
 // (LOCK_EX) for an exclusive open, shared (LOCK_SH) otherwise, without waiting; so an exclusive
@@ -153,8 +154,12 @@ class TVeskDBFileIO : public TDataProcessOwner {
     // file as it is now). A read the system refuses throws EStreamError("Stream read error:
     // <the system's text>").
     std::int64_t ReadBuffer(void* buffer, std::int64_t position, std::int64_t count);
-    // Throws the damage error naming what unless count bytes at position lie inside the file.
+    // Throws the damage error naming what unless count bytes at position lie inside the file,
+    // on none of the parts it is known to have lost (lost_end.h).
     void CheckRange(std::int64_t position, std::int64_t count, const std::string& what);
+    // Reads the note of the parts the file lost (lost_end.h) into Structures(); every read
+    // refuses their bytes from then on. A damaged note is damage of the file.
+    void RefreshLostEnd();
     // Reads exactly count bytes at position, else throws the damage error naming what.
     void ReadExact(void* buffer, std::int64_t position, std::int64_t count,
                    const std::string& what);
@@ -162,8 +167,9 @@ class TVeskDBFileIO : public TDataProcessOwner {
     // it: for reads made very often, which should not build a message each time.
     void ReadExactNamedLate(void* buffer, std::int64_t position, std::int64_t count,
                             const std::function<std::string()>& what);
-    // The same from the file as it is now, past the block cache: for small reads scattered
-    // over the file, whose blocks would only push out the ones read again soon.
+    // The same from the file as it is now, past the block cache and the file's view, by the
+    // system's positioned read: for small reads scattered over the file, whose blocks would
+    // only push out the ones read again soon, and whose pages should not be mapped.
     void ReadExactUncached(void* buffer, std::int64_t position, std::int64_t count,
                            const std::string& what);
     // Writes count bytes at position (EStreamError "Stream write error", with the system's
@@ -235,8 +241,8 @@ class TVeskDBFileIO : public TDataProcessOwner {
     // Throws EDatabaseError("Database file '<FileName>' is damaged: <what>").
     [[noreturn]] void ThrowDamaged(const std::string& what) const;
 
-    // Where the structures of the file's tables lie, as the table loaders last read them
-    // (structure_map.h); emptied at close.
+    // Where the structures of the file's tables lie, as the table loaders last read them, and
+    // the parts the file lost, as last read or noted (structure_map.h); emptied at close.
     TStructureMap& Structures() { return structures_; }
 
     TDBFileIOOwner* Owner() const { return owner_; }

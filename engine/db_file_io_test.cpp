@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <functional>
+#include <memory>
 
 #include "engine/codec/algo_registry.h"
 #include "engine/codec/hash.h"
@@ -127,6 +129,33 @@ TEST(DbFileIO, RefusesWhatIsNoRegularFileAtOnce) {
     }
     std::remove(fifo.c_str());
     ::rmdir(folder.c_str());
+}
+
+// A FIFO swapped in under the name just before the open: what the checks looked at is what is
+// opened, and the open does not wait for a writer (one comes after a while should it wait).
+class SwapsInAFifoOwner : public TDBFileIOOwner {
+  public:
+    std::unique_ptr<TFileStream> OpenFileStream(const std::string& path,
+                                                TFileStream::Mode mode) override {
+        std::remove(path.c_str());
+        EXPECT_EQ(::mkfifo(path.c_str(), 0400), 0);
+        writer_ = std::make_unique<testing::FifoWriterAfterAWhile>(path);
+        return TDBFileIOOwner::OpenFileStream(path, mode);
+    }
+
+  private:
+    std::unique_ptr<testing::FifoWriterAfterAWhile> writer_;
+};
+
+TEST(DbFileIO, RefusesAFifoSwappedInBeforeTheOpen) {
+    const std::string path = TempPath("swapped.dat");
+    TestImage().WriteTo(path);
+    ASSERT_EQ(::chmod(path.c_str(), 0400), 0);  // opened for reading, which a FIFO blocks
+    SwapsInAFifoOwner owner;
+    TVeskDBFileIO file(&owner);
+    ExpectDbError([&] { file.Open(path, mtDisk, false); }, "Cannot open file " + path);
+    EXPECT_FALSE(file.IsOpen());
+    std::remove(path.c_str());
 }
 
 TEST(DbFileIO, MemoryNames) {

@@ -110,8 +110,9 @@ void TMemoryStream::Clear() {
     position_ = 0;
 }
 
-TFileStream::TFileStream(const std::string& path, Mode mode) : path_(path) {
-    int flags = O_CLOEXEC;
+TFileStream::TFileStream(const std::string& path, Mode mode, Accept accept) : path_(path) {
+    // Not blocking: opening a FIFO for reading would wait for a writer.
+    int flags = O_CLOEXEC | O_NONBLOCK;
     switch (mode) {
         case Mode::ReadOnly:
             flags |= O_RDONLY;
@@ -124,8 +125,26 @@ TFileStream::TFileStream(const std::string& path, Mode mode) : path_(path) {
             break;
     }
     fd_ = ::open(path.c_str(), flags, 0644);
-    if (fd_ < 0)
-        throw EStreamError("Cannot open file " + path + ": " + std::strerror(errno));
+    if (fd_ < 0) {
+        const int error = errno;
+        const std::string text = "Cannot open file " + path + ": " + std::strerror(error);
+        if (error == ENOENT || error == ENOTDIR || error == EISDIR || error == ENXIO)
+            throw ENotAFileError(text);
+        throw EStreamError(text);
+    }
+    // Judged on what was opened, not on a look at the path before.
+    struct stat status {};
+    const bool looked = ::fstat(fd_, &status) == 0;
+    const int error = errno;
+    if (!looked || (accept == Accept::RegularFile && !S_ISREG(status.st_mode))) {
+        ::close(fd_);
+        fd_ = -1;
+        if (!looked)
+            throw EStreamError("Cannot open file " + path + ": " + std::strerror(error));
+        throw ENotAFileError("Cannot open file " + path + ": not a regular file");
+    }
+    // Reads and writes of a device wait as any file's do.
+    ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
 }
 
 TFileStream::~TFileStream() {

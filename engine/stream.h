@@ -85,9 +85,15 @@ class TMemoryStream : public TStream {
 class TFileStream : public TStream {
   public:
     enum class Mode { ReadOnly, ReadWrite, CreateNew };
-    // Opens path; throws EStreamError("Cannot open file <path>: <reason>") when it cannot.
-    // CreateNew refuses an existing file.
-    TFileStream(const std::string& path, Mode mode);
+    // What the path may name: a regular file, or also a folder or a device (only the tests of
+    // the system's error texts open those).
+    enum class Accept { RegularFile, AnyFile };
+    // Opens path without waiting: the open never blocks (a FIFO is not waited on), and what
+    // was opened is judged on the open descriptor, so a path swapped between a look and the
+    // open is caught. Throws ENotAFileError("Cannot open file <path>: <reason>") when the path
+    // names nothing, or (with RegularFile) a folder, FIFO, socket or device; EStreamError with
+    // the same text for any other refusal. CreateNew refuses an existing file.
+    TFileStream(const std::string& path, Mode mode, Accept accept = Accept::RegularFile);
     ~TFileStream() override;
 
     std::int64_t Read(void* buffer, std::int64_t count) override;

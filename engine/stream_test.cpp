@@ -1,12 +1,14 @@
 #include "engine/stream.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <functional>
 
 #include "engine/db_error.h"
+#include "engine/testing/fifo_writer.h"
 
 namespace {
 
@@ -61,6 +63,26 @@ TEST(FileStream, CreateNewRefusesAnExistingFileAndReadOnlyRefusesWrites) {
                  vesk::EStreamError);
 }
 
+// A FIFO with no writer is refused at once, not waited on (should the open wait after all, a
+// writer comes after a while and the FIFO opens: the test fails instead of hanging); so are a
+// folder and a device, in either mode. A missing file is refused as no file as well.
+TEST(FileStream, OpensOnlyARegularFileAndNeverWaits) {
+    const std::string fifo =
+        ::testing::TempDir() + "stream_fifo_" + std::to_string(::getpid()) + ".dat";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    {
+        const vesk::testing::FifoWriterAfterAWhile writer(fifo);
+        for (const std::string& path :
+             {fifo, std::string("/tmp"), std::string("/dev/null"), fifo + ".missing"})
+            for (const auto mode :
+                 {vesk::TFileStream::Mode::ReadOnly, vesk::TFileStream::Mode::ReadWrite}) {
+                SCOPED_TRACE(path);
+                EXPECT_THROW(vesk::TFileStream(path, mode), vesk::ENotAFileError);
+            }
+    }
+    ::unlink(fifo.c_str());
+}
+
 // A transfer a system call refused names the reason; one short at the end of a file does not.
 TEST(FileStream, FailedSystemCallsKeepTheirErrorInTheMessage) {
     char pattern[] = "/tmp/streamXXXXXX";
@@ -68,9 +90,10 @@ TEST(FileStream, FailedSystemCallsKeepTheirErrorInTheMessage) {
     ASSERT_GE(fd, 0);
     ASSERT_EQ(write(fd, "ab", 2), 2);
     close(fd);
-    vesk::TFileStream full("/dev/full", vesk::TFileStream::Mode::ReadWrite);
+    using Accept = vesk::TFileStream::Accept;
+    vesk::TFileStream full("/dev/full", vesk::TFileStream::Mode::ReadWrite, Accept::AnyFile);
     vesk::TFileStream readOnly(pattern, vesk::TFileStream::Mode::ReadOnly);
-    vesk::TFileStream folder("/tmp", vesk::TFileStream::Mode::ReadOnly);
+    vesk::TFileStream folder("/tmp", vesk::TFileStream::Mode::ReadOnly, Accept::AnyFile);
     char buffer[8] = {};
     struct Case {
         const char* what;

@@ -58,6 +58,11 @@ void SortRuns(std::vector<TStructure>& structures) {
     structures.swap(merged);
 }
 
+std::string LostPartText(std::int64_t from, std::int64_t to) {
+    return "the part the file lost at its end (" + std::to_string(from) + " to " +
+           std::to_string(to) + ")";
+}
+
 // One structure of one table, for the passes over several tables.
 struct Placed {
     const TTableStructures* table;
@@ -132,23 +137,43 @@ void TTableStructures::AddHeader(std::int64_t at) {
     Add({at, at + format::kTableHeaderSize, 0, 1, 0, TStructureKind::Header});
 }
 
-void TTableStructures::AddRecordChunks(const std::vector<std::int32_t>& chunks) {
-    for (size_t c = 0; c < chunks.size(); ++c)
-        Add({chunks[c], std::int64_t{chunks[c]} + format::kRecordTabChunkSize,
-             static_cast<std::int32_t>(c), 1, 0, TStructureKind::RecordChunk});
+namespace {
+
+// The bytes chunk c of a chain of entryCount entries holds: its link and its share of them
+// (-1 when that is the whole chunk).
+std::int32_t HeldOfChunk(size_t c, std::int32_t entryCount, std::int32_t entrySize) {
+    const std::int64_t left =
+        std::int64_t{entryCount} - static_cast<std::int64_t>(c) * format::kEntriesPerChunk;
+    if (left >= format::kEntriesPerChunk)
+        return -1;
+    return static_cast<std::int32_t>(4 + std::max<std::int64_t>(left, 0) * entrySize);
 }
 
-void TTableStructures::AddIndexChunks(std::int32_t indexNo,
-                                      const std::vector<std::int32_t>& chunks) {
+}  // namespace
+
+void TTableStructures::AddRecordChunks(const std::vector<std::int32_t>& chunks,
+                                       std::int32_t entryCount) {
+    for (size_t c = 0; c < chunks.size(); ++c)
+        Add({chunks[c], std::int64_t{chunks[c]} + format::kRecordTabChunkSize,
+             static_cast<std::int32_t>(c), 1, 0, TStructureKind::RecordChunk,
+             HeldOfChunk(c, entryCount, format::kRecordTabEntrySize)});
+}
+
+void TTableStructures::AddIndexChunks(std::int32_t indexNo, const std::vector<std::int32_t>& chunks,
+                                      std::int32_t entryCount) {
     for (size_t c = 0; c < chunks.size(); ++c)
         Add({chunks[c], std::int64_t{chunks[c]} + format::kIndexTabChunkSize,
              static_cast<std::int32_t>(c), 1, static_cast<std::int16_t>(indexNo),
-             TStructureKind::IndexChunk});
+             TStructureKind::IndexChunk, HeldOfChunk(c, entryCount, format::kIndexTabEntrySize)});
 }
 
-void TTableStructures::AddRecord(std::int32_t entryNo, std::int64_t offset, std::int64_t size,
-                                 std::int64_t fileSize) {
-    if (size <= 0 || offset < format::kFirstFreeAt || offset > fileSize - size)
+void TTableStructures::AddLostEnd(std::int64_t from, std::int64_t to) {
+    if (to > from)
+        Add({from, to, 0, 1, 0, TStructureKind::LostEnd});
+}
+
+void TTableStructures::AddRecord(std::int32_t entryNo, std::int64_t offset, std::int64_t size) {
+    if (size <= 0 || offset < format::kFirstFreeAt)
         return;
     recordSize_ = size;
     if (!structures_.empty()) {
@@ -165,24 +190,22 @@ void TTableStructures::AddRecord(std::int32_t entryNo, std::int64_t offset, std:
 }
 
 bool TTableStructures::BlobAreaExtent(std::int64_t offset, std::int64_t stored,
-                                      std::int64_t allocated, std::int64_t fileSize,
-                                      std::int64_t& end) {
+                                      std::int64_t allocated, std::int64_t& end) {
     if (offset < format::kFirstFreeAt || stored < 0 || allocated < 0)
         return false;
     const std::int64_t bytes = std::max(stored, allocated);
-    if (bytes == 0 || offset > fileSize - bytes)
+    if (bytes == 0)
         return false;
     end = offset + bytes;
     return true;
 }
 
 void TTableStructures::AddBlobArea(std::int32_t entryNo, std::int32_t fieldNo, std::int64_t offset,
-                                   std::int64_t stored, std::int64_t allocated,
-                                   std::int64_t fileSize) {
+                                   std::int64_t stored, std::int64_t allocated) {
     std::int64_t end = 0;
-    if (BlobAreaExtent(offset, stored, allocated, fileSize, end))
-        Add({offset, end, entryNo, 1, static_cast<std::int16_t>(fieldNo),
-             TStructureKind::BlobArea});
+    if (BlobAreaExtent(offset, stored, allocated, end))
+        Add({offset, end, entryNo, 1, static_cast<std::int16_t>(fieldNo), TStructureKind::BlobArea,
+             offset + stored < end ? static_cast<std::int32_t>(stored) : -1});
 }
 
 const std::vector<TStructure>& TTableStructures::Structures() const {
@@ -202,6 +225,8 @@ std::string TTableStructures::Describe(const TStructure& s, std::int64_t point) 
     };
     std::string what;
     switch (s.kind) {
+        case TStructureKind::LostEnd:
+            return LostPartText(s.at, s.end);
         case TStructureKind::Header:
             what = "the header of " + table;
             break;
@@ -237,11 +262,58 @@ void TStructureMap::Set(TTableStructures structures) {
     tables_.insert_or_assign(tableNo, std::move(structures));
 }
 
+void TStructureMap::SetLostEnd(const std::vector<std::pair<std::int64_t, std::int64_t>>& parts) {
+    tables_.erase(kLostEndTable);
+    lost_ = parts;
+    if (parts.empty())
+        return;
+    TTableStructures lost(kLostEndTable, {});
+    for (const auto& [from, to] : parts)
+        lost.AddLostEnd(from, to);
+    Set(std::move(lost));
+}
+
+std::string TStructureMap::LostPartOn(std::int64_t at, std::int64_t end) const {
+    for (const auto& [from, to] : lost_)
+        if (from < end && at < to)
+            return LostPartText(from, to);
+    return {};
+}
+
 std::int64_t TStructureMap::MaxEnd() const {
     std::int64_t end = 0;
     for (const auto& [tableNo, table] : tables_)
         end = std::max(end, table.MaxEnd());
     return end;
+}
+
+TPastTheEnd TStructureMap::PastTheEnd(std::int64_t fileSize) const {
+    TPastTheEnd past;
+    past.lostFrom = fileSize;
+    std::int64_t furthest = fileSize;
+    for (const auto& [tableNo, table] : tables_) {
+        if (table.MaxEnd() <= fileSize)
+            continue;
+        for (const TStructure& s : table.Structures()) {
+            if (s.end <= fileSize)
+                continue;
+            // A structure whose contents end inside the file lost nothing: what lies past the
+            // end of it is its own and zero. Any other lost its bytes past the end, all of
+            // them (a cut chunk's unused entries and a blob area's padding too: they are no
+            // one else's).
+            if (DataEnd(s) <= fileSize)
+                past.lostFrom = std::max(past.lostFrom, s.end);
+            else
+                past.lostTo = std::max(past.lostTo, s.end);
+            if (s.end > furthest) {
+                furthest = s.end;
+                past.furthest = table.Describe(s, s.at);
+            }
+        }
+    }
+    if (past.lostTo <= past.lostFrom)
+        past.lostTo = past.lostFrom;
+    return past;
 }
 
 std::string TStructureMap::OverlapOf(std::int32_t tableNo) const {

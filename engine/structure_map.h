@@ -6,6 +6,11 @@
 // returns another's bytes, and writing one destroys the other. The loader, the writers and
 // the file checker judge a file by this one map, so they agree.
 //
+// Every structure counts with its whole declared extent, also where it reaches past the end
+// of the file: a file that lost its end (a cut copy, a full disk, a power cut) still declares
+// what lay there, new structures go past it, and what would lie on it is found. The parts a
+// file is known to have lost (lost_end.h) are in the map as well, as structures of no table.
+//
 // A table's structures are kept sorted by offset, so checking a table against the file costs
 // one pass over each table's list, not a comparison of every pair.
 //
@@ -14,11 +19,20 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vesk {
 
-enum class TStructureKind : std::uint8_t { Header, RecordChunk, IndexChunk, Record, BlobArea };
+// LostEnd sorts first: at one offset, a structure lies on the part the file lost.
+enum class TStructureKind : std::uint8_t {
+    LostEnd,
+    Header,
+    RecordChunk,
+    IndexChunk,
+    Record,
+    BlobArea
+};
 
 // One structure, or for records a run of them: records of consecutive entries that lie one
 // after the other are kept as one extent, so that a table of many rows costs a few runs (one
@@ -31,11 +45,21 @@ struct TStructure {
     std::int32_t count = 1;   // the records of a run; 1 for every other kind
     std::int16_t part = 0;    // the index of an index-tab chunk; the field of a blob area
     TStructureKind kind = TStructureKind::Header;
+    // The bytes from at whose contents the structure gives, where fewer than its extent: a last
+    // chunk's used part, a blob area's stored bytes (the rest is zero by definition, and need
+    // not be in the file); -1 for all of them.
+    std::int32_t held = -1;
 };
 
+// One past the bytes whose contents the structure gives (see held).
+inline std::int64_t DataEnd(const TStructure& structure) {
+    return structure.held < 0 ? structure.end : structure.at + structure.held;
+}
+
 // The structures of one table. The rules of what counts are here, so that every caller counts
-// alike: a record or blob area that lies outside the file, or in its fixed part, is left out
-// (it is damage of its own, reported where it is read), and so is a record of no bytes.
+// alike: a record or blob area in the file's fixed part is left out (it is damage of its own,
+// reported where it is read), and so is a record of no bytes; one that reaches past the end
+// of the file counts with its whole extent.
 class TTableStructures {
   public:
     TTableStructures() = default;
@@ -47,19 +71,23 @@ class TTableStructures {
     // Room for that many more structures.
     void Reserve(size_t more);
     void AddHeader(std::int64_t at);
-    void AddRecordChunks(const std::vector<std::int32_t>& chunks);
-    void AddIndexChunks(std::int32_t indexNo, const std::vector<std::int32_t>& chunks);
+    // The chunks of the record tab, or of index indexNo's tab, of a table of entryCount
+    // entries (each chunk holds its share of them, in chain order).
+    void AddRecordChunks(const std::vector<std::int32_t>& chunks, std::int32_t entryCount);
+    void AddIndexChunks(std::int32_t indexNo, const std::vector<std::int32_t>& chunks,
+                        std::int32_t entryCount);
+    // A part the file lost, [from, to) (for the map's structures of no table).
+    void AddLostEnd(std::int64_t from, std::int64_t to);
     // Records come in entry order; one that starts where the record of the entry before it
     // ends extends that record's run.
-    void AddRecord(std::int32_t entryNo, std::int64_t offset, std::int64_t size,
-                   std::int64_t fileSize);
+    void AddRecord(std::int32_t entryNo, std::int64_t offset, std::int64_t size);
     // A blob descriptor's area: the bytes a read takes (stored) and a write may fill
     // (allocated), whichever reach further. An all-zero descriptor has none.
     void AddBlobArea(std::int32_t entryNo, std::int32_t fieldNo, std::int64_t offset,
-                     std::int64_t stored, std::int64_t allocated, std::int64_t fileSize);
+                     std::int64_t stored, std::int64_t allocated);
     // The extent AddBlobArea would keep; false when it keeps none.
     static bool BlobAreaExtent(std::int64_t offset, std::int64_t stored, std::int64_t allocated,
-                               std::int64_t fileSize, std::int64_t& end);
+                               std::int64_t& end);
 
     // The table header the structures were read for: a table whose header has not changed
     // since holds the same structures.
@@ -87,10 +115,32 @@ class TTableStructures {
     std::int64_t maxEnd_ = 0;
 };
 
-// The structures of every table of one file, by table number.
+// What the structures reaching past a file's end say about it (TStructureMap::PastTheEnd).
+struct TPastTheEnd {
+    // [lostFrom, lostTo): the bytes past the end whose contents some structure gives, and that
+    // the file therefore lost; empty (equal) when no structure gives contents there.
+    std::int64_t lostFrom = 0;
+    std::int64_t lostTo = 0;
+    // The structure reaching furthest, described ("" when none reaches past the end).
+    std::string furthest;
+};
+
+// The structures of every table of one file, by table number; the parts the file lost under
+// kLostEndTable.
 class TStructureMap {
   public:
-    void Clear() { tables_.clear(); }
+    static constexpr std::int32_t kLostEndTable = -1;
+
+    void Clear() {
+        tables_.clear();
+        lost_.clear();
+    }
+    // Replaces the parts the file is known to have lost ([from, to) each, sorted, apart).
+    void SetLostEnd(const std::vector<std::pair<std::int64_t, std::int64_t>>& parts);
+    const std::vector<std::pair<std::int64_t, std::int64_t>>& LostEnd() const { return lost_; }
+    // The part the file lost that [at, end) shares a byte with, described ("the part the file
+    // lost at its end (9000 to 9100)"); empty when none. Cheap when the file lost nothing.
+    std::string LostPartOn(std::int64_t at, std::int64_t end) const;
     // The table's structures, nullptr when they are not known.
     const TTableStructures* Find(std::int32_t tableNo) const;
     // Replaces what is known of the table.
@@ -99,6 +149,11 @@ class TStructureMap {
 
     // Where a new structure may start: past the end of every structure known.
     std::int64_t MaxEnd() const;
+    // The structures that reach past fileSize: the part the file lost beyond it, and the one
+    // that reaches furthest. The lost part starts past every structure whose contents end
+    // inside the file (a last chunk whose unused entries lie beyond it), and ends with the last
+    // structure whose contents reach past it. Never throws but std::bad_alloc.
+    TPastTheEnd PastTheEnd(std::int64_t fileSize) const;
     // The first overlap of a structure of table tableNo with any other structure of the file:
     // "<one> lies on <other>", or an empty text when there is none.
     std::string OverlapOf(std::int32_t tableNo) const;
@@ -111,6 +166,7 @@ class TStructureMap {
 
   private:
     std::map<std::int32_t, TTableStructures> tables_;
+    std::vector<std::pair<std::int64_t, std::int64_t>> lost_;
 };
 
 }  // namespace vesk

@@ -19,6 +19,14 @@ std::string StoredName(const std::uint8_t* at) {
     return std::string(format::GetText(at, format::kNameSize));
 }
 
+// "the header of table 'proxy'": by the name read at connect, by number only when the file
+// gave none for it.
+std::string HeaderName(const std::vector<std::string>& names, std::int32_t tableNo) {
+    const auto t = static_cast<size_t>(tableNo);
+    return "the header of table " +
+           (t < names.size() ? QuotedStoredText(names[t]) : std::to_string(tableNo));
+}
+
 }  // namespace
 
 TVeskTableIO::TVeskTableIO(TTableIOOwner& owner, std::string tableName)
@@ -69,6 +77,8 @@ void TVeskTableIO::LoadTable() {
     Unload();
     try {
         TFileLockGuard lock(file);
+        // First what the file lost: none of its bytes is read as the table's.
+        file.RefreshLostEnd();
         headerCopy_.assign(format::kTableHeaderSize, 0);
         file.ReadTableHeader(tableNo, headerCopy_.data());
         const std::int32_t fieldCount = format::GetI32(headerCopy_.data() + format::kHdrFieldCount);
@@ -229,10 +239,10 @@ void TVeskTableIO::InitRecordPlacement() {
     TVeskDBFileIO& file = owner_.FileIO();
     placement_.Clear();
     const std::uint8_t* tab = file.TableTabCopy().data();
+    const std::vector<std::string>& names = owner_.TableNames();
     for (std::int32_t t = 0; t < file.TableCount(); ++t)
         placement_.AddStructure(format::GetI32(tab + format::kTabOffsets + 4 * t),
-                                format::kTableHeaderSize,
-                                "the header of table " + std::to_string(t));
+                                format::kTableHeaderSize, HeaderName(names, t));
     const auto chunks = [](const std::vector<std::int32_t>& offsets) {
         return std::vector<std::int64_t>(offsets.begin(), offsets.end());
     };
@@ -243,12 +253,13 @@ void TVeskTableIO::InitRecordPlacement() {
             chunks(indexTabChunks_[static_cast<size_t>(i)]), format::kIndexTabChunkSize,
             "the index tab of index " + QuotedStoredText(indexDefs_.Items(i).Name));
     const std::int32_t self = FindTableIdx();
-    for (std::int32_t t = 0; t < file.TableCount(); ++t) {
+    for (std::int32_t t = TStructureMap::kLostEndTable; t < file.TableCount(); ++t) {
         const TTableStructures* other = t == self ? nullptr : file.Structures().Find(t);
         if (other == nullptr)
             continue;
         for (const TStructure& s : other->Structures())
-            if (s.kind == TStructureKind::RecordChunk || s.kind == TStructureKind::IndexChunk)
+            if (s.kind == TStructureKind::RecordChunk || s.kind == TStructureKind::IndexChunk ||
+                s.kind == TStructureKind::LostEnd)
                 placement_.AddStructure(s.at, s.end - s.at, other->Describe(s, s.at));
     }
     // Deleted entries too: they are never read, but an entry at a structure marks a damaged tab.
@@ -260,10 +271,11 @@ void TVeskTableIO::InitStructures(std::int32_t tableNo) {
     TVeskDBFileIO& file = owner_.FileIO();
     TTableStructures own(tableNo, tableName_);
     own.AddHeader(file.TableHeaderPos(tableNo));
-    own.AddRecordChunks(recordTabChunks_);
+    const auto entryCount = static_cast<std::int32_t>(recordTabEntries_.size());
+    own.AddRecordChunks(recordTabChunks_, entryCount);
     std::vector<std::string> indexNames, fieldNames;
     for (std::int32_t i = 0; i < indexDefs_.Count(); ++i) {
-        own.AddIndexChunks(i, indexTabChunks_[static_cast<size_t>(i)]);
+        own.AddIndexChunks(i, indexTabChunks_[static_cast<size_t>(i)], entryCount);
         indexNames.push_back(indexDefs_.Items(i).Name);
     }
     std::vector<TBlobSlot> blobs;

@@ -5,7 +5,10 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <functional>
+#include <string>
 
 #include "engine/codec/hash.h"
 #include "engine/codec/sha_hash.h"
@@ -531,6 +534,58 @@ TEST(TableIO, LoadWaitsForTheFileLock) {
     EXPECT_EQ(table.GetRecordList(0).size(), 5u);
     file.Close();
     EXPECT_THROW(TFileTableIOOwner(file).FileIO(), EDatabaseError);
+    std::remove(path.c_str());
+}
+
+// What this process holds in memory of its mappings of path: the sum of their "Rss" lines in
+// /proc/self/smaps, in KiB.
+std::int64_t MappedKiB(const std::string& path) {
+    std::ifstream smaps("/proc/self/smaps");
+    std::int64_t kib = 0;
+    bool ofPath = false;
+    for (std::string line; std::getline(smaps, line);) {
+        const std::string first = line.substr(0, line.find(' '));
+        if (first.find('-') != std::string::npos && first.find(':') == std::string::npos)
+            ofPath = line.size() >= path.size() &&
+                     line.compare(line.size() - path.size(), path.size(), path) == 0;
+        else if (ofPath && first == "Rss:")
+            kib += std::stoll(line.substr(first.size()));
+    }
+    return kib;
+}
+
+// Opening a table maps its blob areas for the file's structure map from their descriptors, and
+// reads only those: the blob data between the records stays out of memory.
+TEST(TableIO, OpeningATableOfLargeBlobsReadsTheDescriptorsAlone) {
+    constexpr std::int32_t kRows = 400, kStored = 32700, kRecord = 24;  // num, memo
+    const std::int32_t allocated = format::BlobAllocatedSize(kStored);
+    TestImage image;
+    TestTable table{"Memos", {{"num", ftInteger}, {"memo", ftMemo}}, {}, {}, {}};
+    table.Records.assign(kRows, TestRecord(kRecord).bytes);
+    const TestTableAt at = image.AddTable(table);
+    // As appends lay them: each record right after its own memo's area.
+    for (std::int32_t e = 0; e < kRows; ++e) {
+        const std::int32_t area = image.AppendZeros(allocated);
+        TestRecord record(kRecord);
+        record.I32(0, e).I32(4 + format::kBlobOffset, area);
+        record.I32(4 + format::kBlobStoredSize, kStored);
+        record.I32(4 + format::kBlobAllocatedSize, allocated);
+        image.PutI32(TestImage::RecordTabEntryAt(at, e), image.AppendBytes(record.bytes));
+    }
+    const std::string path =
+        ::testing::TempDir() + "tableio_memos_" + std::to_string(getpid()) + ".dat";
+    image.WriteTo(path);
+    {
+        TVeskDBFileIO file;
+        file.Open(path, mtDisk, false);
+        TFileTableIOOwner owner(file);
+        TVeskTableIO memos(owner, "Memos");
+        memos.Open();
+        // Header, chunk, and each row's record and memo area.
+        EXPECT_EQ(file.Structures().Find(0)->Structures().size(), 2u + 2u * kRows);
+        // Far less than the file (the system maps a few pages around each one read).
+        EXPECT_LT(MappedKiB(path), image.End() / 1024 / 4) << "of " << image.End() / 1024 << " KiB";
+    }
     std::remove(path.c_str());
 }
 

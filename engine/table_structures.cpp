@@ -1,7 +1,9 @@
 #include "engine/table_structures.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 
 #include "engine/db_error.h"
 #include "engine/field_type.h"
@@ -44,7 +46,71 @@ bool RecordLayout(const std::uint8_t* header, std::int32_t& recordSize,
     return true;
 }
 
-// What the file lets be read of the structures of table tableNo.
+// Where the bytes [at, end) stop being readable: at the end of the file or at the first part
+// the file lost (at itself when at is not readable).
+std::int64_t ReadableEnd(TVeskDBFileIO& file, std::int64_t at, std::int64_t end) {
+    end = std::min(end, file.FileSize());
+    for (const auto& [from, to] : file.Structures().LostEnd())
+        if (from < end && to > at)
+            end = std::max(at, from);
+    return std::max(at, end);
+}
+
+// The chunks a chain of count entries from first declares: every chunk a link (or the header)
+// gives, also one that lies partly or wholly past the end of the file or on a part it lost. The
+// walk ends at a link it cannot read, or one that breaks the chain (in the file's fixed part,
+// back to a chunk met before).
+std::vector<std::int32_t> DeclaredChunks(TVeskDBFileIO& file, std::int32_t first,
+                                         std::int32_t count) {
+    std::vector<std::int32_t> chunks;
+    // Chunks do not share bytes, and each but a last one that was cut lies in the file: a
+    // count that asks for more is damage, followed no further than the file can hold.
+    const std::int64_t expected = std::min<std::int64_t>(
+        (std::int64_t{count} + format::kEntriesPerChunk - 1) / format::kEntriesPerChunk,
+        file.FileSize() / format::kRecordTabChunkSize + 2);
+    std::unordered_set<std::int32_t> seen;
+    for (std::int32_t at = first; static_cast<std::int64_t>(chunks.size()) < expected;) {
+        if (at < format::kFirstFreeAt || !seen.insert(at).second)
+            break;
+        chunks.push_back(at);
+        std::uint8_t link[4];
+        if (ReadableEnd(file, at, at + std::int64_t{sizeof link}) < at + std::int64_t{sizeof link})
+            break;
+        file.ReadExact(link, at, sizeof link, "a chunk link");
+        at = GetI32(link);
+    }
+    return chunks;
+}
+
+// The record-tab entries the file holds of a tab of count entries in chunks: those of each
+// chunk in turn, up to the first one it cannot read (past its end, on a part it lost).
+std::vector<TRecordTabItem> DeclaredEntries(TVeskDBFileIO& file,
+                                            const std::vector<std::int32_t>& chunks,
+                                            std::int32_t count) {
+    std::vector<TRecordTabItem> entries;
+    std::vector<std::uint8_t> bytes;
+    for (size_t c = 0; c < chunks.size(); ++c) {
+        const std::int64_t inChunk = std::min<std::int64_t>(
+            format::kEntriesPerChunk,
+            std::int64_t{count} - static_cast<std::int64_t>(c) * format::kEntriesPerChunk);
+        const std::int64_t at = std::int64_t{chunks[c]} + 4;
+        const std::int64_t readable =
+            (ReadableEnd(file, at, at + inChunk * format::kRecordTabEntrySize) - at) /
+            format::kRecordTabEntrySize;
+        bytes.resize(static_cast<size_t>(readable * format::kRecordTabEntrySize));
+        file.ReadExact(bytes.data(), at, static_cast<std::int64_t>(bytes.size()),
+                       "a record-tab chunk");
+        for (std::int64_t e = 0; e < readable; ++e) {
+            const std::uint8_t* entry = bytes.data() + e * format::kRecordTabEntrySize;
+            entries.push_back({GetI32(entry), entry[4]});
+        }
+        if (readable < inChunk)
+            break;
+    }
+    return entries;
+}
+
+// What the file declares of the structures of table tableNo.
 TTableStructures ReadStructures(TVeskDBFileIO& file, std::int32_t tableNo,
                                 std::vector<std::uint8_t> header) {
     const std::uint8_t* h = header.data();
@@ -57,7 +123,6 @@ TTableStructures ReadStructures(TVeskDBFileIO& file, std::int32_t tableNo,
     const std::int32_t indexCount = GetI32(h + format::kHdrIndexCount);
     std::vector<std::string> indexNames;
     const std::int32_t count = GetI32(h + format::kHdrEntryCount);
-    std::vector<std::int32_t> chunks;
     if (indexCount >= 0 && indexCount <= format::kMaxIndexes) {
         for (std::int32_t i = 0; i < indexCount; ++i) {
             const std::uint8_t* def = h + format::kHdrIndexes + i * format::kIndexDefSize;
@@ -65,25 +130,16 @@ TTableStructures ReadStructures(TVeskDBFileIO& file, std::int32_t tableNo,
             const std::int32_t first = GetI32(def + format::kIdxFirstChunk);
             if (first == 0)
                 continue;  // an index without chunks has none, whatever its count
-            try {
-                file.ReadChunkOffsets(first, count, format::kIndexTabEntrySize, "an index tab",
-                                      chunks);
-            } catch (const EDatabaseError&) {
-                // the chunks before the break were read
-            }
-            structures.AddIndexChunks(i, chunks);
+            structures.AddIndexChunks(i, DeclaredChunks(file, first, count), count);
         }
     }
     structures.SetPartNames(std::move(indexNames), std::move(fieldNames));
-    std::vector<TRecordTabItem> entries;
-    try {
-        file.ReadRecordTab(h, entries, chunks);
-    } catch (const EDatabaseError&) {
-        entries.clear();  // the chunks before the break were read; their records stay unknown
-    }
-    structures.AddRecordChunks(chunks);
+    const std::vector<std::int32_t> chunks =
+        DeclaredChunks(file, GetI32(h + format::kHdrFirstChunk), count);
+    structures.AddRecordChunks(chunks, count);
     if (layout)
-        AddRecordStructures(file, structures, entries, recordSize, blobs);
+        AddRecordStructures(file, structures, DeclaredEntries(file, chunks, count), recordSize,
+                            blobs);
     structures.header = std::move(header);
     return structures;
 }
@@ -93,28 +149,45 @@ TTableStructures ReadStructures(TVeskDBFileIO& file, std::int32_t tableNo,
 void AddRecordStructures(TVeskDBFileIO& file, TTableStructures& structures,
                          const std::vector<TRecordTabItem>& entries, std::int32_t recordSize,
                          const std::vector<TBlobSlot>& blobs) {
-    const std::int64_t fileSize = file.FileSize();
     // Records without blobs mostly join runs; with blobs, a record and its areas alternate.
     if (!blobs.empty())
         structures.Reserve(entries.size() * (1 + blobs.size()));
+    // A record's descriptors are read by small positioned reads, one for all of them when they
+    // lie close together: through the file's view, reading one record in each of many pages
+    // would take every page of the blob data between them into memory.
+    constexpr std::int64_t kUsed = format::kBlobAllocatedSize + 4;  // offset and both sizes
+    constexpr std::int64_t kOneReadSpan = 4096;
+    const std::int64_t first = blobs.empty() ? 0 : blobs.front().offset;
+    const std::int64_t span = blobs.empty() ? 0 : blobs.back().offset + kUsed - first;
+    const bool oneRead = span <= kOneReadSpan;
+    std::vector<std::uint8_t> bytes(static_cast<size_t>(oneRead ? span : kUsed));
+    const auto addArea = [&](std::int32_t entryNo, const TBlobSlot& blob, const std::uint8_t* at) {
+        structures.AddBlobArea(entryNo, blob.fieldNo, GetI32(at + format::kBlobOffset),
+                               GetI32(at + format::kBlobStoredSize),
+                               GetI32(at + format::kBlobAllocatedSize));
+    };
     for (size_t e = 0; e < entries.size(); ++e) {
         const std::int64_t offset = entries[e].RecordOffset;
         const auto entryNo = static_cast<std::int32_t>(e);
-        structures.AddRecord(entryNo, offset, recordSize, fileSize);
-        if (blobs.empty() || offset < format::kFirstFreeAt || offset > fileSize - recordSize)
+        structures.AddRecord(entryNo, offset, recordSize);
+        if (blobs.empty() || offset < format::kFirstFreeAt)
             continue;
+        // A record that reaches past the end of the file, or onto a part it lost, names the
+        // areas of the descriptors the file still holds.
+        if (oneRead &&
+            ReadableEnd(file, offset + first, offset + first + span) == offset + first + span) {
+            file.ReadExactUncached(bytes.data(), offset + first, span, "a record");
+            for (const TBlobSlot& blob : blobs)
+                addArea(entryNo, blob, bytes.data() + (blob.offset - first));
+            continue;
+        }
+        // Far apart, or not all readable: each descriptor by itself.
         for (const TBlobSlot& blob : blobs) {
-            std::uint8_t descriptor[12];
             const std::int64_t at = offset + blob.offset;
-            const std::uint8_t* bytes = file.LockedView(at, sizeof descriptor);
-            if (bytes == nullptr) {
-                if (file.ReadBuffer(descriptor, at, sizeof descriptor) != sizeof descriptor)
-                    continue;
-                bytes = descriptor;
-            }
-            structures.AddBlobArea(entryNo, blob.fieldNo, GetI32(bytes + format::kBlobOffset),
-                                   GetI32(bytes + format::kBlobStoredSize),
-                                   GetI32(bytes + format::kBlobAllocatedSize), fileSize);
+            if (ReadableEnd(file, at, at + kUsed) < at + kUsed)
+                continue;
+            file.ReadExactUncached(bytes.data(), at, kUsed, "a blob descriptor");
+            addArea(entryNo, blob, bytes.data());
         }
     }
 }

@@ -20,15 +20,19 @@ struct TBlobSlot {
 };
 
 // Adds the record of every entry (deleted ones too: their bytes are still theirs) and the
-// areas its blob descriptors name. Records outside the file are left out (structure_map.h).
+// areas its blob descriptors name: a record that reaches past the end of the file, or onto a
+// part it lost, with its whole extent and the areas of the descriptors the file still holds.
+// Reads each record's descriptors with small positioned reads (not through the file's view).
 // The file's errors pass on.
 void AddRecordStructures(TVeskDBFileIO& file, TTableStructures& structures,
                          const std::vector<TRecordTabItem>& entries, std::int32_t recordSize,
                          const std::vector<TBlobSlot>& blobs);
 
 // Makes the map current for every table but exceptTable: a table not known yet, or whose
-// header differs from the one its structures were read for, is read again. Never throws for
-// damage of those tables; the file's stream errors pass on.
+// header differs from the one its structures were read for, is read again, with every
+// structure it declares (also past the end of the file; a chain is followed as far as its
+// links can be read). Never throws for damage of those tables; the file's stream errors pass
+// on.
 void RefreshStructureMap(TVeskDBFileIO& file, std::int32_t exceptTable);
 
 }  // namespace vesk

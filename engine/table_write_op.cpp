@@ -5,15 +5,46 @@
 
 #include "engine/db_error.h"
 #include "engine/file_format.h"
+#include "engine/lost_end.h"
 
 namespace vesk {
 
 std::int64_t TTableWriteOp::Allocate(std::int64_t size) {
-    if (end + size > std::numeric_limits<std::int32_t>::max())
+    if (end + size > std::numeric_limits<std::int32_t>::max()) {
+        const TPastTheEnd past = file.Structures().PastTheEnd(undo.OriginalSize());
+        if (!past.furthest.empty())
+            file.ThrowDamaged(past.furthest +
+                              " lies beyond the end of the file, leaving no room "
+                              "for a new structure after it");
         throw EDatabaseError("Database file '" + file.FileName() + "' is full");
+    }
+    NoteLostEnd();
     const std::int64_t at = end;
     end += size;
     return at;
+}
+
+void TTableWriteOp::NoteLostEnd() {
+    if (lostEndNoted_)
+        return;
+    lostEndNoted_ = true;
+    TStructureMap& map = file.Structures();
+    const TPastTheEnd past = map.PastTheEnd(undo.OriginalSize());
+    if (past.lostTo <= past.lostFrom)
+        return;
+    // Read anew: another handle may have noted a part since this one's last load.
+    std::uint8_t note[kLostEndSize];
+    file.ReadExact(note, kLostEndAt, sizeof note, "the note of the parts the file lost");
+    TLostParts parts;
+    if (const std::string problem = ReadLostEnd(note, parts); !problem.empty())
+        file.ThrowDamaged("the note of the parts the file lost " + problem);
+    // A part noted before by a write cut short before it grew the file is joined, not doubled.
+    if (!AddLostPart(parts, past.lostFrom, past.lostTo))
+        file.ThrowDamaged("the file lost its end more than " + std::to_string(kMaxLostParts) +
+                          " times");
+    PutLostEnd(note, parts);
+    Write(kLostEndAt, note, sizeof note);
+    map.SetLostEnd(parts);
 }
 
 void TTableWriteOp::Write(std::int64_t position, const void* data, std::int64_t count) {

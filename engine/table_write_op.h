@@ -4,7 +4,13 @@
 // write counter advanced.
 //
 // Errors: the file's errors pass on; Allocate throws "Database file '<name>' is full" when a
-// structure would end beyond the 32-bit offsets the format stores.
+// structure would end beyond the 32-bit offsets the format stores, or the damage error naming
+// the structure past the end of the file that leaves no room after it (a wild offset).
+//
+// A file that lost its end: structures it declares reach past it, and new ones go past them.
+// Before the first of this operation's allocations grows the file over the bytes they lost,
+// the part is noted in the file (lost_end.h), through the undo log like every write, so that
+// the tables that lost them stay refused.
 #include <algorithm>
 #include <cstdint>
 #include <vector>
@@ -34,6 +40,11 @@ struct TTableWriteOp {
     std::int32_t ReadI32(std::int64_t position, const char* what);
     // Advances the header's write counter and writes the header at the table's offset.
     void WriteHeader(std::vector<std::uint8_t>& header);
+
+  private:
+    // Notes the part the file lost past its end (once per operation); see above.
+    void NoteLostEnd();
+    bool lostEndNoted_ = false;
 };
 
 }  // namespace vesk

@@ -1,11 +1,14 @@
 #include "tools/file_check.h"
 
-#include <fstream>
+#include <memory>
 #include <stdexcept>
 
 #include "engine/codec/algo_registry.h"
+#include "engine/db_error.h"
 #include "engine/file_format.h"
+#include "engine/lost_end.h"
 #include "engine/stored_text.h"
+#include "engine/stream.h"
 #include "platform/os/collation.h"
 #include "platform/os/local_paths.h"
 #include "tools/image_view.h"
@@ -77,13 +80,28 @@ CheckReport CheckImage(std::span<const std::uint8_t> bytes,
         problems.Add("table count " + std::to_string(count) + " is over its 256 slots");
         return Report(problems);
     }
+    vesk::TStructureMap structures;
+    // The parts the file noted as lost: no structure may lie there.
+    vesk::TLostParts lost;
+    if (const std::string problem = vesk::ReadLostEnd(image.At(vesk::kLostEndAt), lost);
+        !problem.empty())
+        problems.Add("the note of the parts the file lost " + problem);
+    structures.SetLostEnd(lost);
     const bool encryption = *image.At(kOptionsAt + kOptEncryptOn) != 0;
     ValueDecoder decoder(image.At(kOptionsAt), password);
     std::vector<std::int64_t> headers;
-    for (std::int32_t t = 0; t < count; ++t)
-        headers.push_back(image.I32(kTableTabAt + kTabOffsets + 4 * t));
+    std::vector<std::string> headerNames;
+    for (std::int32_t t = 0; t < count; ++t) {
+        const std::int64_t at = image.I32(kTableTabAt + kTabOffsets + 4 * t);
+        headers.push_back(at);
+        // Named by the table's name where the header is there to give it.
+        headerNames.push_back(
+            "the header of table " +
+            (at >= kFirstFreeAt && image.Has(at, kTableHeaderSize)
+                 ? vesk::QuotedStoredText(GetText(image.At(at + kHdrName), kNameSize))
+                 : std::to_string(t)));
+    }
     std::vector<std::string> names;
-    vesk::TStructureMap structures;
     for (std::int32_t t = 0; t < count; ++t) {
         const std::int64_t at = headers[static_cast<size_t>(t)];
         if (at < kFirstFreeAt || !image.Has(at, kTableHeaderSize)) {
@@ -91,8 +109,8 @@ CheckReport CheckImage(std::span<const std::uint8_t> bytes,
                          " is out of the file");
             continue;
         }
-        const std::string name =
-            CheckTable({image, at, encryption, problems, headers, decoder, t, structures});
+        const std::string name = CheckTable(
+            {image, at, encryption, problems, headers, headerNames, decoder, t, structures});
         for (const std::string& other : names)
             if (os::CompareAnsiText(name, other, true) == 0)
                 problems.Add("two tables are named '" + vesk::EscapeStoredText(name) + "'");
@@ -104,19 +122,24 @@ CheckReport CheckImage(std::span<const std::uint8_t> bytes,
 }
 
 CheckReport CheckFile(const std::string& path, const std::optional<std::string>& password) {
-    // A FIFO or a device would block the read or read as something else.
-    std::ifstream in;
-    if (os::IsRegularFile(path))
-        in.open(path, std::ios::binary | std::ios::ate);
-    if (!in.is_open() || !in)
+    // Opened as the engine opens a database: a FIFO or a device is refused at once, judged on
+    // the open file, instead of blocking the read or reading as something else.
+    std::unique_ptr<vesk::TFileStream> file;
+    try {
+        file = std::make_unique<vesk::TFileStream>(path, vesk::TFileStream::Mode::ReadOnly);
+    } catch (const vesk::EStreamError&) {
         throw std::runtime_error("Cannot open file " + path);
-    // Read in one piece: a byte at a time is slow on files of some size.
-    const std::streamoff size = in.tellg();
-    std::vector<std::uint8_t> bytes(size > 0 ? static_cast<size_t>(size) : 0);
-    in.seekg(0);
-    if (size < 0 ||
-        !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
+    }
+    std::vector<std::uint8_t> bytes;
+    try {
+        bytes.resize(static_cast<size_t>(file->Size()));
+        // Read in one piece: a byte at a time is slow on files of some size.
+        const auto size = static_cast<std::int64_t>(bytes.size());
+        if (vesk::ReadAtOrThrow(*file, bytes.data(), 0, size) != size)
+            throw vesk::EStreamError("Stream read error");
+    } catch (const vesk::EStreamError&) {
         throw std::runtime_error("Cannot read file " + path);
+    }
     return CheckImage(bytes, password);
 }
 

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "engine/file_builder.h"
 #include "engine/file_format.h"
 #include "engine/testing/fifo_writer.h"
@@ -167,7 +169,7 @@ TEST(FileCheck, NamesEveryDamageOfTheFixture) {
         {"blob-size-negative", "stored size -100 and allocated size 64 do not match"},
         {"entry-count-raised", "entry 3000: record offset 0 lies in the file's fixed part"},
         {"record-offset-zero", "entry 5: record offset 0 lies in the file's fixed part"},
-        {"record-offset-header", " lies on the header of table 0"},
+        {"record-offset-header", " lies on the header of table 'people'"},
         {"field-type-unknown", "field 'name' has type #200 and size 40"},
         {"field-name-control", "the name 'n\\x01me' of field 1 holds the byte \\x01"},
         {"table-name-control", "the name 'pe\\x1Bple' of the table holds the byte \\x1B"},
@@ -197,6 +199,26 @@ TEST(FileCheck, NamesStructuresThatShareBytesAsTheLoaderDoes) {
     vesk::testing::OverlapFixture fixture;
     fixture.LayExtRecordTabAtTheEnd();
     EXPECT_EQ(Joined(CheckDatabaseImage(fixture.image.bytes)), "");
+}
+
+// A record past the end of the file still holds its place, as the engine's map has it: what
+// lies on it is named, and the record itself once, as out of the file.
+TEST(FileCheck, ARecordPastTheEndOfTheFileHoldsItsPlace) {
+    vesk::testing::OverlapFixture fixture;
+    const std::int32_t end = fixture.image.End();
+    fixture.image.PutI32(vesk::testing::TestImage::RecordTabEntryAt(fixture.proxy, 2), end + 10);
+    fixture.SetMemo(0, end + 20, 3, 64);
+    const std::vector<std::string> problems = CheckDatabaseImage(fixture.image.bytes);
+    const std::string beyond = "table 'proxy': entry 2: record offset " + std::to_string(end + 10) +
+                               " lies beyond the end of the file";
+    EXPECT_EQ(std::count(problems.begin(), problems.end(), beyond), 1) << Joined(problems);
+    EXPECT_NE(std::find(problems.begin(), problems.end(),
+                        "the blob area of field 'memo' of entry 0 of table 'proxy' at " +
+                            std::to_string(end + 20) +
+                            " lies on the record of entry 2 of table 'proxy' at " +
+                            std::to_string(end + 10)),
+              problems.end())
+        << Joined(problems);
 }
 
 TEST(FileCheck, ListsAtMostItsLimitOfProblems) {

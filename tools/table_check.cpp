@@ -43,6 +43,7 @@ class TableChecker {
           encryption_(context.encryption),
           problems_(context.problems),
           headers_(context.headers),
+          headerNames_(context.headerNames),
           decoder_(context.decoder),
           map_(context.structures),
           tableNo_(context.tableNo) {}
@@ -198,6 +199,12 @@ class TableChecker {
                         " is out of the file");
                 return false;
             }
+            if (const std::string lost = map_.LostPartOn(position, position + used);
+                !lost.empty()) {
+                Problem(what + ": chunk " + std::to_string(c) + " at offset " + Offset(position) +
+                        " lies on " + lost);
+                return false;
+            }
             if (!seen.insert(position).second) {
                 Problem(what + ": the chunk chain loops back to offset " + Offset(position) +
                         " after " + std::to_string(c) + " chunks");
@@ -260,10 +267,12 @@ class TableChecker {
         const auto offsets = [](const std::vector<std::int64_t>& chunks) {
             return std::vector<std::int32_t>(chunks.begin(), chunks.end());
         };
-        structures_.AddRecordChunks(offsets(recordChunks_));
+        const auto entries = static_cast<std::int32_t>(entries_);
+        structures_.AddRecordChunks(offsets(recordChunks_), entries);
         std::vector<std::string> indexNames, fieldNames;
         for (size_t i = 0; i < indexes_.size(); ++i) {
-            structures_.AddIndexChunks(static_cast<std::int32_t>(i), offsets(indexes_[i].chunks));
+            structures_.AddIndexChunks(static_cast<std::int32_t>(i), offsets(indexes_[i].chunks),
+                                       entries);
             indexNames.push_back(indexes_[i].name);
         }
         for (const FieldInfo& field : fields_)
@@ -275,12 +284,14 @@ class TableChecker {
         return image_.At(recordOffsets_[static_cast<size_t>(e)]);
     }
 
-    // The engine's placement rule: every table header and this table's chunks are off limits.
+    // The engine's placement rule: every table header, this table's chunks and the parts the
+    // file lost are off limits.
     vesk::TRecordPlacement Placement() const {
         vesk::TRecordPlacement placement;
         for (size_t t = 0; t < headers_.size(); ++t)
-            placement.AddStructure(headers_[t], kTableHeaderSize,
-                                   "the header of table " + std::to_string(t));
+            placement.AddStructure(headers_[t], kTableHeaderSize, headerNames_[t]);
+        for (const auto& [from, to] : map_.LostEnd())
+            placement.AddStructure(from, to - from, map_.LostPartOn(from, to));
         placement.AddChunks(recordChunks_, kRecordTabChunkSize, "the record tab");
         for (const IndexInfo& index : indexes_)
             placement.AddChunks(index.chunks, kIndexTabChunkSize,
@@ -309,11 +320,15 @@ class TableChecker {
             const std::string placed = placement.Problem(offset, recordSize_, image_.Size());
             if (!placed.empty()) {
                 Problem(label + ": record offset " + Offset(offset) + " " + placed);
+                // One past the end still holds its place (nothing else may lie there); one on
+                // a structure is named here, not once more as an overlap.
+                if (placed == vesk::TRecordPlacement::kBeyondTheEnd)
+                    structures_.AddRecord(static_cast<std::int32_t>(e), offset, recordSize_);
                 continue;
             }
             recordOffsets_[static_cast<size_t>(e)] = offset;
             live_[static_cast<size_t>(e)] = flag == 0;
-            structures_.AddRecord(static_cast<std::int32_t>(e), offset, recordSize_, image_.Size());
+            structures_.AddRecord(static_cast<std::int32_t>(e), offset, recordSize_);
             CheckBlobs(e, label, Record(e), flag == 0);
             if (autoInc && !autoInc->enciphered && flag == 0)
                 largestKey = std::max(largestKey, vesktool::StoredInteger(
@@ -338,8 +353,7 @@ class TableChecker {
             const std::int64_t stored = GetI32(descriptor + kBlobStoredSize);
             const std::int64_t allocated = GetI32(descriptor + kBlobAllocatedSize);
             structures_.AddBlobArea(static_cast<std::int32_t>(entryNo),
-                                    static_cast<std::int32_t>(f), area, stored, allocated,
-                                    image_.Size());
+                                    static_cast<std::int32_t>(f), area, stored, allocated);
             // A record never written past its zero placeholder holds an empty descriptor.
             if (area == 0 && stored == 0 && allocated == 0)
                 continue;
@@ -357,8 +371,8 @@ class TableChecker {
                         std::to_string(allocated) + " bytes is out of the file");
                 continue;
             }
-            // Only live values are ever read.
-            if (!live || !field.coded)
+            // Only live values are ever read; one on a part the file lost is named as an overlap.
+            if (!live || !field.coded || !map_.LostPartOn(area, area + allocated).empty())
                 continue;
             const std::string decoded = decoder_.Problem(
                 std::span<const std::uint8_t>(image_.At(area), static_cast<size_t>(stored)));
@@ -487,6 +501,7 @@ class TableChecker {
     bool encryption_;
     ProblemList& problems_;
     const std::vector<std::int64_t>& headers_;
+    const std::vector<std::string>& headerNames_;
     ValueDecoder& decoder_;
     vesk::TStructureMap& map_;
     std::int32_t tableNo_;

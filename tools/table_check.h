@@ -17,8 +17,10 @@ struct TableCheckContext {
     std::int64_t headerAt;  // inside the image, with a whole header there
     bool encryption;        // the file's encryption flag: enciphered keys are not compared
     ProblemList& problems;
-    // The header offsets of every table of the file: no record may lie on one.
+    // The header offsets of every table of the file: no record may lie on one. Each is named
+    // in messages by headerNames, the same size ("the header of table 'proxy'").
     const std::vector<std::int64_t>& headers;
+    const std::vector<std::string>& headerNames;
     // Decodes the blob values that take part in the file's codecs, where it can.
     ValueDecoder& decoder;
     // The table's number, and the map its structures go into (structure_map.h), to be checked

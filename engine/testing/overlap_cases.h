@@ -56,6 +56,14 @@ struct OverlapFixture {
                                        image.bytes.begin() + from + usedBytes);
         std::memcpy(image.bytes.data() + to, used.data(), used.size());
     }
+    // Moves the record of ext's entry to the end of the file; returns where it starts.
+    std::int32_t LayExtRecordAtTheEnd(std::int32_t entry) {
+        const std::int32_t record = image.AppendBytes(std::vector<std::uint8_t>(
+            image.bytes.begin() + ext.Records[static_cast<size_t>(entry)],
+            image.bytes.begin() + ext.Records[static_cast<size_t>(entry)] + 4));
+        image.PutI32(TestImage::RecordTabEntryAt(ext, entry), record);
+        return record;
+    }
     // Moves ext's record tab to the end of the file with only its two used entries written,
     // as the engine reads a last chunk; returns where the chunk starts. Its unused entries lie
     // past the file's end.
@@ -142,6 +150,16 @@ inline std::vector<OverlapCase> OverlapCases() {
          [at](const F& f) {
              return "the blob area of field 'memo' of entry 0 of table 'proxy'" +
                     at(f.ext.Records[1]);
+         }},
+        // The stored bytes are the other record's, the rest of the allocated size lies past the
+        // end of the file: a read of the value returns the other table's value.
+        {"a blob area on another table's record at the end, reaching past it",
+         [](F& f) { f.SetMemo(0, f.LayExtRecordAtTheEnd(1), 3, 64); },
+         {"proxy", "ext"},
+         [at](const F& f) {
+             const std::int32_t record = f.image.End() - 4;
+             return "the blob area of field 'memo' of entry 0 of table 'proxy'" + at(record) +
+                    " lies on the record of entry 1 of table 'ext'" + at(record);
          }},
     };
 }

@@ -1,0 +1,69 @@
+#include "engine/lost_end.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/file_format.h"
+
+namespace vesk {
+
+namespace {
+
+constexpr char kTag[8] = {'V', 'e', 's', 'k', 'L', 'o', 's', 't'};
+constexpr std::int32_t kCountAt = 8;
+constexpr std::int32_t kPartsAt = 12;
+
+}  // namespace
+
+std::string ReadLostEnd(const std::uint8_t* note, TLostParts& parts) {
+    parts.clear();
+    if (std::memcmp(note, kTag, sizeof kTag) != 0)
+        return {};
+    const std::int32_t count = format::GetI32(note + kCountAt);
+    if (count < 0 || count > kMaxLostParts)
+        return "counts " + std::to_string(count) + " parts, not 0 to " +
+               std::to_string(kMaxLostParts);
+    std::int64_t before = format::kFirstFreeAt;
+    for (std::int32_t p = 0; p < count; ++p) {
+        const std::int64_t from = format::GetI32(note + kPartsAt + 8 * p);
+        const std::int64_t to = format::GetI32(note + kPartsAt + 8 * p + 4);
+        if (from < before || to <= from) {
+            parts.clear();
+            return "gives part " + std::to_string(p) + " as " + std::to_string(from) + " to " +
+                   std::to_string(to) + ", which is not after the one before and longer than 0";
+        }
+        parts.emplace_back(from, to);
+        before = to;
+    }
+    return {};
+}
+
+bool AddLostPart(TLostParts& parts, std::int64_t from, std::int64_t to) {
+    TLostParts joined;
+    for (const auto& part : parts) {
+        if (part.second < from || part.first > to) {
+            joined.push_back(part);
+            continue;
+        }
+        from = std::min(from, part.first);
+        to = std::max(to, part.second);
+    }
+    joined.emplace_back(from, to);
+    if (joined.size() > static_cast<size_t>(kMaxLostParts))
+        return false;
+    std::sort(joined.begin(), joined.end());
+    parts.swap(joined);
+    return true;
+}
+
+void PutLostEnd(std::uint8_t* note, const TLostParts& parts) {
+    std::memset(note, 0, kLostEndSize);
+    std::memcpy(note, kTag, sizeof kTag);
+    format::PutI32(note + kCountAt, static_cast<std::int32_t>(parts.size()));
+    for (size_t p = 0; p < parts.size(); ++p) {
+        format::PutI32(note + kPartsAt + 8 * p, static_cast<std::int32_t>(parts[p].first));
+        format::PutI32(note + kPartsAt + 8 * p + 4, static_cast<std::int32_t>(parts[p].second));
+    }
+}
+
+}  // namespace vesk

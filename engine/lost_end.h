@@ -1,0 +1,37 @@
+#pragma once
+// The note of the parts a database file lost at its end. A file that lost its end (a cut copy,
+// a full disk, a power cut) still declares the structures that lay there; they are damaged and
+// their tables refused. The first write that grows the file past them would give those bytes
+// new contents (zeros, or what it writes past them), and their tables would read as sound with
+// contents that were never theirs. So that write notes the part they lay in first, and no
+// reader takes bytes of a noted part for a structure's.
+//
+// The note lies in bytes of the file's fixed part that the format leaves unread (a writer of a
+// fresh file writes zeros there): a tag, a count and that many [from, to) pairs of 32-bit
+// offsets, sorted and apart. Bytes without the tag note nothing.
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vesk {
+
+constexpr std::int64_t kLostEndAt = 16;
+constexpr std::int32_t kMaxLostParts = 32;
+constexpr std::int32_t kLostEndSize = 8 + 4 + kMaxLostParts * 8;
+
+// [from, to) of each part, sorted by offset, apart.
+using TLostParts = std::vector<std::pair<std::int64_t, std::int64_t>>;
+
+// Reads the note from its kLostEndSize bytes into parts; returns what is wrong with it ("counts
+// 40 parts" and the like), or an empty text. Never throws but std::bad_alloc.
+std::string ReadLostEnd(const std::uint8_t* note, TLostParts& parts);
+
+// Adds [from, to) to parts, joined with any part it meets. Returns false, leaving parts as
+// they were, when that would make more than kMaxLostParts.
+bool AddLostPart(TLostParts& parts, std::int64_t from, std::int64_t to);
+
+// Writes parts (sorted, apart, at most kMaxLostParts, offsets within 32 bits) as the note.
+void PutLostEnd(std::uint8_t* note, const TLostParts& parts);
+
+}  // namespace vesk

@@ -1,0 +1,67 @@
+#include "engine/lost_end.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "engine/file_format.h"
+
+namespace vesk {
+namespace {
+
+TEST(LostEnd, ANoteReadsBackAndBytesWithoutItsTagNoteNothing) {
+    std::vector<std::uint8_t> note(kLostEndSize, 0);
+    TLostParts parts = {{1, 2}};
+    EXPECT_EQ(ReadLostEnd(note.data(), parts), "");
+    EXPECT_TRUE(parts.empty());
+    const TLostParts written = {{5000, 5100}, {9000, 2147483000}};
+    PutLostEnd(note.data(), written);
+    EXPECT_EQ(ReadLostEnd(note.data(), parts), "");
+    EXPECT_EQ(parts, written);
+}
+
+TEST(LostEnd, ADamagedNoteIsNamed) {
+    struct Case {
+        const char* name;
+        std::int32_t at;  // where the damage is put, after a note of two parts
+        std::int32_t value;
+        const char* problem;
+    } cases[] = {
+        {"count over the slots", 8, kMaxLostParts + 1, "counts 33 parts, not 0 to 32"},
+        {"negative count", 8, -1, "counts -1 parts, not 0 to 32"},
+        {"in the fixed part", 12, 100,
+         "gives part 0 as 100 to 5100, which is not after the one before and longer than 0"},
+        {"empty", 16, 5000,
+         "gives part 0 as 5000 to 5000, which is not after the one before and longer than 0"},
+        {"before the one before", 20, 4000,
+         "gives part 1 as 4000 to 9100, which is not after the one before and longer than 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint8_t> note(kLostEndSize, 0);
+        PutLostEnd(note.data(), {{5000, 5100}, {9000, 9100}});
+        format::PutI32(note.data() + c.at, c.value);
+        TLostParts parts;
+        EXPECT_EQ(ReadLostEnd(note.data(), parts), c.problem);
+        EXPECT_TRUE(parts.empty());
+    }
+}
+
+TEST(LostEnd, APartJoinsThePartsItMeetsAndTheNoteHoldsAtMostItsSlots) {
+    TLostParts parts;
+    EXPECT_TRUE(AddLostPart(parts, 9000, 9100));
+    EXPECT_TRUE(AddLostPart(parts, 5000, 5100));
+    EXPECT_TRUE(AddLostPart(parts, 9000, 9100));  // noted again: no second part
+    EXPECT_EQ(parts, (TLostParts{{5000, 5100}, {9000, 9100}}));
+    EXPECT_TRUE(AddLostPart(parts, 5100, 9050));  // touches one, overlaps the other
+    EXPECT_EQ(parts, (TLostParts{{5000, 9100}}));
+    for (std::int64_t p = 1; p < kMaxLostParts; ++p)
+        EXPECT_TRUE(AddLostPart(parts, 10000 * p + 10000, 10000 * p + 10100));
+    const TLostParts full = parts;
+    EXPECT_FALSE(AddLostPart(parts, 900000, 900100));
+    EXPECT_EQ(parts, full);
+}
+
+}  // namespace
+}  // namespace vesk
