@@ -67,9 +67,7 @@ void TIdFTP::Impl::CloseControlWithEvents() {
     control_->Close();
     control_.reset();
     reader_.Clear();
-    skipStrayClosingReplies_ = false;
-    abortAnsweredAfterReply_ = false;
-    closingReplyPending_ = false;
+    ForgetOwedReplies();
     // The exchange that ran on this connection is over; its call fails when it resumes.
     exchangeBusy_ = false;
     ++generation_;
@@ -152,6 +150,10 @@ void TIdFTP::Impl::PassOverRepliesOutOfTurn(const std::shared_ptr<SocketChannel>
     for (;;) {
         // Replies are taken after every chunk, so a chatty server never piles up lines.
         while (auto reply = TakeReply()) {
+            // An owed reply that came early is settled here, so the commands after it do not
+            // wait for it.
+            if (reply->NumericCode / 100 != 1)
+                owed_.Settle(reply->NumericCode);
             Status(TIdStatus::hsStatusText,
                    "Reply out of turn passed over: " + reply->Code + " " + JoinText(*reply));
         }
@@ -168,9 +170,25 @@ void TIdFTP::Impl::SendLine(const std::string& text) {
     const auto control = RequireControl();
     PassOverRepliesOutOfTurn(control);
     ProgressWait wait = ControlWait(control);
+    // From here an ABOR is answered after this command (the write may pump).
+    commandUnanswered_ = true;
     WriteAll(control, line, wait, ControlCurrent(control), true);
     if (owner_.Intercept && owner_.Intercept->OnSent)
         owner_.Intercept->OnSent(line);
+}
+
+void TIdFTP::Impl::NoteAbortSent() {
+    if (commandUnanswered_ || replyReadDepth_ > 0)
+        ++abortsBehindAwaitedReply_;
+    else
+        owed_.AbortSent();
+}
+
+void TIdFTP::Impl::ForgetOwedReplies() {
+    owed_.Clear();
+    commandUnanswered_ = false;
+    abortsBehindAwaitedReply_ = 0;
+    closingReplyPending_ = false;
 }
 
 // Moves what the control socket holds into the reply reader. Returns false at end of stream.
@@ -242,14 +260,16 @@ TIdRFCReply TIdFTP::Impl::ReadReply(bool preliminaryAwaited) {
             // for a final reply. A server may send one where none is expected: a transfer
             // closed with the opening reply's code, or the answer to ABOR led by a 1xx.
             // Taken for the final reply, it would leave every later command one reply behind.
-            if (!preliminaryAwaited && reply->NumericCode / 100 == 1)
+            const bool preliminary = reply->NumericCode / 100 == 1;
+            if (!preliminaryAwaited && preliminary)
                 continue;
-            // The late closing replies of a transfer that already failed, or the answers to
-            // ABOR. None of these codes is the answer to any other command.
-            if (skipStrayClosingReplies_ && IsOneOf(reply->NumericCode, {225, 226, 426, 450, 451}))
+            // What the server owes comes ahead of the awaited reply: the late closing replies
+            // of an ended transfer, the answers to ABOR.
+            if (!preliminary && owed_.Settle(reply->NumericCode))
                 continue;
-            skipStrayClosingReplies_ = abortAnsweredAfterReply_;
-            abortAnsweredAfterReply_ = false;
+            commandUnanswered_ = false;
+            for (; abortsBehindAwaitedReply_ > 0; --abortsBehindAwaitedReply_)
+                owed_.AbortSent();
             owner_.lastReply_ = *reply;
             return *reply;
         }
