@@ -115,9 +115,10 @@ class TIdFTP {
     //
     // What the ABOR brings is passed over when it comes, however late, so the next command
     // reads its own reply: the closing reply of the transfer it ended when that had not come
-    // (225, 226, 426, 450 or 451), and its own answer, whatever RFC 959 lets it be (225, 226,
-    // 421, 500, 501, 502; or 426, followed by a 225 or 226), with 1xx replies before either.
-    // Once those have come, every reply is a command's own again.
+    // (225, 226, 426, 450 or 451; or a 1xx, as some servers report a transfer cut short, after
+    // which a 225 or 226 of the transfer is still passed over), and its own answer, whatever
+    // RFC 959 lets it be (225, 226, 421, 500, 501, 502; or 426, followed by a 225 or 226), with
+    // 1xx replies before either. Once those have come, every reply is a command's own again.
     // A server that never answers ABOR: its answer is awaited only until a reply comes that it
     // cannot be (any other code, such as 257 to PWD or 450 to DELE), which is the command's
     // own. A command answered meanwhile with one of the codes above has that reply taken for

@@ -132,7 +132,7 @@ std::shared_ptr<SocketChannel> TIdFTP::Impl::StartTransfer(const std::string& re
 // success, whose text must not become the error's.
 void TIdFTP::Impl::FinishTransfer() {
     closingReplyPending_ = false;
-    const TIdRFCReply reply = ReadReply();
+    const TIdRFCReply reply = ReadReply(Awaited::kClosing);
     if (IsOneOf(reply.NumericCode, {426, 450}))
         owed_.FollowUpMayCome();
     ThrowIfAborted();

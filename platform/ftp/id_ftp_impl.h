@@ -113,10 +113,16 @@ class TIdFTP::Impl {
     bool ReceiveControlChunk(const std::shared_ptr<SocketChannel>& control, ssize_t& got);
     void FeedReader(const std::string& chunk);
     std::optional<TIdRFCReply> TakeReply();
-    // The next reply of the server. A 1xx reply is passed over unless `preliminaryAwaited`
-    // (the opening reply of a transfer): everywhere else a final reply is awaited. So are the
-    // replies the server owes (owed_). Throws what the control connection's waits throw.
-    TIdRFCReply ReadReply(bool preliminaryAwaited = false);
+    // What ReadReply awaits: a final reply, the opening reply of a transfer (a 1xx one too), or
+    // the closing reply of a transfer.
+    enum class Awaited { kFinal, kOpening, kClosing };
+    // The next reply of the server. A 1xx reply is passed over unless the opening reply of a
+    // transfer is awaited: everywhere else a final reply is awaited. So are the replies the
+    // server owes (owed_). Throws what the control connection's waits throw.
+    TIdRFCReply ReadReply(Awaited awaited = Awaited::kFinal);
+    // The awaited reply came; `closingReportedEarly`: a 1xx came between an ABOR and it while
+    // the closing reply of a transfer was awaited.
+    void AwaitedReplyCame(const TIdRFCReply& reply, bool closingReportedEarly);
     TIdRFCReply Expect(const TIdRFCReply& reply, std::initializer_list<int> accepted);
     // Sends the command and reads its reply: a 1xx one only when `accepted` holds a 1xx code.
     // Throws EIdProtocolReplyError for a code not accepted.

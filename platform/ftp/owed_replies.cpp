@@ -24,6 +24,17 @@ void OwedReplies::FollowUpMayCome() {
         followUp_ = true;
 }
 
+void OwedReplies::Preliminary() {
+    // Some servers report a transfer that ABOR ended with the opening reply's code and then
+    // send only their answer to ABOR: counting both as still owed would leave an answer owed
+    // that never comes, and a refusal of the next command would be taken for it. A 225 or 226
+    // from the transfer may still follow; it is passed over after the ABOR's answer.
+    if (closingReply_ && abortAnswers_ > 0) {
+        closingReply_ = false;
+        followUp_ = true;
+    }
+}
+
 bool OwedReplies::Settle(int code) {
     // The closing reply goes first: a server finishes or fails the transfer before it reads
     // the ABOR that ended it. Taking a 226 for the ABOR's answer instead would leave a closing

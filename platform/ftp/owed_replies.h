@@ -14,7 +14,9 @@
 //   a follow-up:        225 or 226; it may never come.
 // A reply outside these (a 257 to PWD, a 450 to DELE) is never taken for an owed one, so an
 // answer that never comes is awaited only until the next reply of another code.
-// 1xx replies are not offered: they only announce a final reply.
+// 1xx replies only announce a final reply, with one exception: while an ABOR's answer and a
+// closing reply are owed, a 1xx may be that closing reply (some servers report the end of a
+// transfer cut short that way), so from then on the closing reply counts as a follow-up.
 //
 // Plain state, no I/O; never throws.
 namespace ftp {
@@ -27,6 +29,8 @@ class OwedReplies {
     void ClosingReplyOwed() { closingReply_ = true; }
     // A transfer's closing reply said it failed (426, 450): a 225 or 226 may follow.
     void FollowUpMayCome();
+    // A 1xx reply came that no command awaits.
+    void Preliminary();
 
     // A final reply with `code` came. True: it settles an owed reply and must be passed over.
     // False: it answers the awaiting command; nothing is owed from then on.
