@@ -11,7 +11,13 @@
 #include "platform/ui/qt_text.h"
 
 TTransferProgress::TTransferProgress(QLabel& counter, QProgressBar& gauge, QLabel& speed)
-    : counter_(counter), gauge_(gauge), speed_(speed) {}
+    : counter_(counter), gauge_(gauge), speed_(speed) {
+    showTimer_.setSingleShot(true);
+    // A coarse timer may come late by a good part of its interval.
+    showTimer_.setTimerType(Qt::PreciseTimer);
+    // The connection ends with the timer, a member: it never calls into a destroyed object.
+    QObject::connect(&showTimer_, &QTimer::timeout, [this] { ShowPending(); });
+}
 
 int TTransferProgress::ShiftFor(std::int64_t total) {
     int shift = 0;
@@ -45,8 +51,13 @@ void TTransferProgress::Work(bool busy, std::int64_t counterTotal, std::int64_t 
     const std::int64_t now = os::TickCountMs();
     last_ = Counts{counterTotal, countSoFar, now - startTick_};
     pending_ = true;
-    if (!shownTick_ || now - *shownTick_ >= kShowEveryMs)
+    if (!shownTick_ || now - *shownTick_ >= kShowEveryMs) {
         Show(now);
+        return;
+    }
+    // Held back: they show when the interval is up, also if this was the last event for a while.
+    if (!showTimer_.isActive())
+        showTimer_.start(static_cast<int>(kShowEveryMs - (now - *shownTick_)));
 }
 
 void TTransferProgress::End() {
@@ -60,6 +71,7 @@ void TTransferProgress::ShowPending() {
 
 void TTransferProgress::Show(std::int64_t now) {
     pending_ = false;
+    showTimer_.stop();
     shownTick_ = now;
     counter_.setText(
         ui::ToQt(std::to_string(last_.counterTotal) + "/" + std::to_string(last_.countSoFar)));

@@ -11,9 +11,13 @@
 // change of the widgets costs tens of microseconds (label texts, the gauge's own repaint
 // checks): while a transfer runs the widgets take the newest counts at most once every
 // kShowEveryMs, as often as a busy transfer pumps the window, so what the window paints is never
-// further behind. The first work event of a transfer shows at once; End, Reset, SpeedText and
-// the next Begin show the last counts, so a finished transfer leaves exactly what its last work
-// event gives.
+// further behind. The first work event of a transfer shows at once; counts held back show once
+// the interval is up, at the next work event or, when none comes (a stalled transfer), by a
+// single-shot timer run by the event loop, which the FTP component's waits serve. End, Reset,
+// SpeedText and the next Begin show the last counts, so a finished transfer leaves exactly what
+// its last work event gives, and no timer runs while no counts are held back.
+#include <QTimer>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -23,7 +27,7 @@ class QProgressBar;
 
 class TTransferProgress {
   public:
-    // The widgets must outlive the object.
+    // The widgets must outlive the object. Create and use it on the thread of the event loop.
     TTransferProgress(QLabel& counter, QProgressBar& gauge, QLabel& speed);
 
     // A data transfer begins. `total` is the size it counts against (the caller's choice:
@@ -73,4 +77,6 @@ class TTransferProgress {
     bool pending_ = false;
     // When the widgets last took counts; nothing since the transfer began.
     std::optional<std::int64_t> shownTick_;
+    // Shows the counts held back once the interval is up; runs only while some are.
+    QTimer showTimer_;
 };

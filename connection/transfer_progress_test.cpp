@@ -2,15 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLocale>
 #include <QProgressBar>
 
 #include <chrono>
 #include <functional>
+#include <string>
 #include <thread>
 
 #include "platform/os/clock.h"
+#include "platform/ui/testing/qt_test_environment.h"
 
 namespace {
 
@@ -124,6 +127,54 @@ TEST(TransferProgress, AWorkEventAfterTheIntervalShowsAtOnce) {
     panel.progress.Work(true, 1000, 20);
     EXPECT_EQ(panel.counter.text(), QStringLiteral("1000/20"));
     EXPECT_EQ(panel.gauge.value(), 20);
+}
+
+// A burst of work events and then a stall (a transfer waiting for the server): the counts held
+// back show with their speed within moments as the window is served, although no further event
+// comes. A machine too busy to report the burst within the interval, or to serve the window
+// every few milliseconds, spoils a try and the test tries again; counts never shown fail at once.
+TEST(TransferProgress, CountsHeldBackShowDuringAStall) {
+    constexpr std::int64_t kChunk = 65536;
+    constexpr int kEvents = 16;
+    constexpr std::int64_t kTotal = kChunk * kEvents;
+    constexpr std::int64_t kShowWithinMs = 20;
+    constexpr std::int64_t kLongestPumpGapMs = 5;
+    const std::string lastCount = std::to_string(kTotal) + "/" + std::to_string(kTotal);
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        Panel panel;
+        const std::int64_t begun = os::TickCountMs();
+        panel.progress.Begin(true, kTotal);
+        // Some time passes, so the last event has a speed to show.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        for (int event = 1; event <= kEvents; ++event)
+            panel.progress.Work(true, kTotal, kChunk * event);
+        const std::int64_t burstEnd = os::TickCountMs();
+        if (panel.counter.text().toStdString() == lastCount)
+            continue;  // the burst outlasted the interval: nothing was held back
+        // The stall: the window is served, no event comes.
+        bool spoiled = false;
+        std::int64_t pumped = burstEnd;
+        while (panel.counter.text().toStdString() != lastCount && pumped - burstEnd <= 200) {
+            QCoreApplication::processEvents();
+            const std::int64_t now = os::TickCountMs();
+            spoiled = spoiled || now - pumped > kLongestPumpGapMs;
+            pumped = now;
+        }
+        const std::int64_t waited = pumped - burstEnd;
+        ASSERT_EQ(panel.counter.text().toStdString(), lastCount)
+            << "not shown after " << waited << " ms of a stall";
+        EXPECT_EQ(panel.gauge.value(), panel.gauge.maximum());
+        // The speed of all the bytes over the time from Begin to the last event.
+        bool matches = false;
+        for (std::int64_t ms = 1; ms <= burstEnd - begun && !matches; ++ms)
+            matches =
+                panel.speed.text().toStdString() == TTransferProgress::FormatSpeed(kTotal, ms);
+        EXPECT_TRUE(matches) << panel.speed.text().toStdString();
+        if (waited <= kShowWithinMs)
+            return;
+        ASSERT_TRUE(spoiled) << "shown only after " << waited << " ms of a stall";
+    }
+    GTEST_SKIP() << "the machine was too busy for every try";
 }
 
 TEST(TransferProgress, SpeedIsKilobytesPerSecondWithTheUsersSeparator) {

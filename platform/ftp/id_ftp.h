@@ -111,9 +111,19 @@ class TIdFTP {
     // Sends "ABOR" when connected, without reading a reply, and closes the data connection. A
     // transfer (List, Get, Put) waiting in an outer call then fails with EIdClosedSocket, in
     // whatever step it was, and also when the server answers that the transfer was complete;
-    // it sends no further command. The server's answers
-    // to ABOR are passed over when they come, so the next command reads its own reply. Socket
-    // errors while sending are ignored.
+    // it sends no further command. Socket errors while sending are ignored.
+    //
+    // What the ABOR brings is passed over when it comes, however late, so the next command
+    // reads its own reply: the closing reply of the transfer it ended when that had not come
+    // (225, 226, 426, 450 or 451; or a 1xx, as some servers report a transfer cut short, after
+    // which a 225 or 226 of the transfer is still passed over), and its own answer, whatever
+    // RFC 959 lets it be (225, 226, 421, 500, 501, 502; or 426, followed by a 225 or 226), with
+    // 1xx replies before either. Once those have come, every reply is a command's own again.
+    // A server that never answers ABOR: its answer is awaited only until a reply comes that it
+    // cannot be (any other code, such as 257 to PWD or 450 to DELE), which is the command's
+    // own. A command answered meanwhile with one of the codes above has that reply taken for
+    // the missing answer; it then waits for another until the read time-out, which closes the
+    // connection (EIdReadTimeout).
     void Abort();
 
     // ---- commands (each throws EIdNotConnected when not connected; a text with CR, LF or NUL
@@ -152,11 +162,12 @@ class TIdFTP {
     // address; active through SOCKS throws EIdSocksError before PORT. A data connection reset
     // by the server fails the transfer with EIdSocketError (never taken for the end of the
     // data). After the data, the closing reply 225, 226 or 250 is success; 426 or 450 fails the
-    // transfer. The
-    // 226 or 225 a server may send after them, and the closing replies of a transfer given up
-    // after its opening reply (time-out, local file error, Abort), are passed over when they
+    // transfer. The 226 or 225 a server may send after them, and the closing reply of a
+    // transfer given up after its opening reply (time-out, local file error, Abort: one 225,
+    // 226, 426, 450 or 451, and after a failure its 225 or 226), are passed over when they
     // come, so later commands get their own replies without a wait for replies some servers
-    // never send.
+    // never send. The first reply of another code is the next command's, and nothing of the
+    // ended transfer is passed over after it.
 
     // LIST [specifier] (opening 125, 150 or 154). Fills lines with the listing's non-empty lines
     // (line ends removed) and DirectoryListing with the parsed items. A listing over 256 MiB or

@@ -79,9 +79,7 @@ void TIdFTP::Impl::Connect(bool autoLogin, int timeoutMs) {
         throw EIdClosedSocket();
     control_ = channel;
     reader_.Clear();
-    skipStrayClosingReplies_ = false;
-    abortAnsweredAfterReply_ = false;
-    closingReplyPending_ = false;
+    ForgetOwedReplies();
     viaSocks_ = Socks() != nullptr;
     controlTargetHost_ = host;
     owner_.typeSentSinceConnect_ = false;

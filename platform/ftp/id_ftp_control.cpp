@@ -67,9 +67,7 @@ void TIdFTP::Impl::CloseControlWithEvents() {
     control_->Close();
     control_.reset();
     reader_.Clear();
-    skipStrayClosingReplies_ = false;
-    abortAnsweredAfterReply_ = false;
-    closingReplyPending_ = false;
+    ForgetOwedReplies();
     // The exchange that ran on this connection is over; its call fails when it resumes.
     exchangeBusy_ = false;
     ++generation_;
@@ -152,6 +150,12 @@ void TIdFTP::Impl::PassOverRepliesOutOfTurn(const std::shared_ptr<SocketChannel>
     for (;;) {
         // Replies are taken after every chunk, so a chatty server never piles up lines.
         while (auto reply = TakeReply()) {
+            // An owed reply that came early is settled here, so the commands after it do not
+            // wait for it.
+            if (reply->NumericCode / 100 == 1)
+                owed_.Preliminary();
+            else
+                owed_.Settle(reply->NumericCode);
             Status(TIdStatus::hsStatusText,
                    "Reply out of turn passed over: " + reply->Code + " " + JoinText(*reply));
         }
@@ -168,9 +172,25 @@ void TIdFTP::Impl::SendLine(const std::string& text) {
     const auto control = RequireControl();
     PassOverRepliesOutOfTurn(control);
     ProgressWait wait = ControlWait(control);
+    // From here an ABOR is answered after this command (the write may pump).
+    commandUnanswered_ = true;
     WriteAll(control, line, wait, ControlCurrent(control), true);
     if (owner_.Intercept && owner_.Intercept->OnSent)
         owner_.Intercept->OnSent(line);
+}
+
+void TIdFTP::Impl::NoteAbortSent() {
+    if (commandUnanswered_ || replyReadDepth_ > 0)
+        ++abortsBehindAwaitedReply_;
+    else
+        owed_.AbortSent();
+}
+
+void TIdFTP::Impl::ForgetOwedReplies() {
+    owed_.Clear();
+    commandUnanswered_ = false;
+    abortsBehindAwaitedReply_ = 0;
+    closingReplyPending_ = false;
 }
 
 // Moves what the control socket holds into the reply reader. Returns false at end of stream.
@@ -226,7 +246,7 @@ ProgressWait TIdFTP::Impl::ControlWait(const std::shared_ptr<SocketChannel>& con
     });
 }
 
-TIdRFCReply TIdFTP::Impl::ReadReply(bool preliminaryAwaited) {
+TIdRFCReply TIdFTP::Impl::ReadReply(Awaited awaited) {
     const auto control = RequireControl();
     const auto current = ControlCurrent(control);
     ProgressWait wait = ControlWait(control);
@@ -234,6 +254,7 @@ TIdRFCReply TIdFTP::Impl::ReadReply(bool preliminaryAwaited) {
         int& depth;
         ~DepthGuard() { --depth; }
     } depthGuard{++replyReadDepth_};
+    bool preliminaryAfterAbort = false;
     for (;;) {
         if (!current())
             throw EIdClosedSocket();
@@ -242,15 +263,17 @@ TIdRFCReply TIdFTP::Impl::ReadReply(bool preliminaryAwaited) {
             // for a final reply. A server may send one where none is expected: a transfer
             // closed with the opening reply's code, or the answer to ABOR led by a 1xx.
             // Taken for the final reply, it would leave every later command one reply behind.
-            if (!preliminaryAwaited && reply->NumericCode / 100 == 1)
+            const bool preliminary = reply->NumericCode / 100 == 1;
+            if (awaited != Awaited::kOpening && preliminary) {
+                owed_.Preliminary();
+                preliminaryAfterAbort = preliminaryAfterAbort || abortsBehindAwaitedReply_ > 0;
                 continue;
-            // The late closing replies of a transfer that already failed, or the answers to
-            // ABOR. None of these codes is the answer to any other command.
-            if (skipStrayClosingReplies_ && IsOneOf(reply->NumericCode, {225, 226, 426, 450, 451}))
+            }
+            // What the server owes comes ahead of the awaited reply: the late closing replies
+            // of an ended transfer, the answers to ABOR.
+            if (!preliminary && owed_.Settle(reply->NumericCode))
                 continue;
-            skipStrayClosingReplies_ = abortAnsweredAfterReply_;
-            abortAnsweredAfterReply_ = false;
-            owner_.lastReply_ = *reply;
+            AwaitedReplyCame(*reply, awaited == Awaited::kClosing && preliminaryAfterAbort);
             return *reply;
         }
         ssize_t got = 0;
@@ -264,6 +287,22 @@ TIdRFCReply TIdFTP::Impl::ReadReply(bool preliminaryAwaited) {
     }
 }
 
+void TIdFTP::Impl::AwaitedReplyCame(const TIdRFCReply& reply, bool closingReportedEarly) {
+    commandUnanswered_ = false;
+    // The ABORs sent while this reply was awaited are answered after it.
+    for (; abortsBehindAwaitedReply_ > 0; --abortsBehindAwaitedReply_)
+        owed_.AbortSent();
+    if (closingReportedEarly) {
+        // The server may have reported the transfer's end in that 1xx once the ABOR reached
+        // it, and this be its answer to ABOR: it counts as it would had the closing reply been
+        // owed, so an answer that has come is not awaited any more.
+        owed_.ClosingReplyOwed();
+        owed_.Preliminary();
+        owed_.Settle(reply.NumericCode);
+    }
+    owner_.lastReply_ = reply;
+}
+
 TIdRFCReply TIdFTP::Impl::Expect(const TIdRFCReply& reply, std::initializer_list<int> accepted) {
     if (!IsOneOf(reply.NumericCode, accepted)) {
         throw EIdProtocolReplyError(reply.NumericCode, JoinText(reply));
@@ -275,7 +314,7 @@ TIdRFCReply TIdFTP::Impl::Command(const std::string& text, std::initializer_list
     SendLine(text);
     const bool preliminaryAwaited =
         std::any_of(accepted.begin(), accepted.end(), [](int code) { return code / 100 == 1; });
-    return Expect(ReadReply(preliminaryAwaited), accepted);
+    return Expect(ReadReply(preliminaryAwaited ? Awaited::kOpening : Awaited::kFinal), accepted);
 }
 
 TIdRFCReply TIdFTP::Impl::CommandAnyReply(const std::string& text) {

@@ -132,9 +132,9 @@ std::shared_ptr<SocketChannel> TIdFTP::Impl::StartTransfer(const std::string& re
 // success, whose text must not become the error's.
 void TIdFTP::Impl::FinishTransfer() {
     closingReplyPending_ = false;
-    const TIdRFCReply reply = ReadReply();
+    const TIdRFCReply reply = ReadReply(Awaited::kClosing);
     if (IsOneOf(reply.NumericCode, {426, 450}))
-        skipStrayClosingReplies_ = true;
+        owed_.FollowUpMayCome();
     ThrowIfAborted();
     if (IsOneOf(reply.NumericCode, {225, 226, 250}))
         return;
@@ -206,7 +206,7 @@ void TIdFTP::Impl::WithWork(TWorkMode mode, std::int64_t expected,
         CloseData();
         if (closingReplyPending_) {
             closingReplyPending_ = false;
-            skipStrayClosingReplies_ = true;
+            owed_.ClosingReplyOwed();
         }
         if (owner_.OnWorkEnd)
             owner_.OnWorkEnd(mode);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/ftp/id_ftp.h"
+#include "platform/ftp/owed_replies.h"
 #include "platform/ftp/progress_wait.h"
 #include "platform/ftp/reply_reader.h"
 #include "platform/ftp/socket_channel.h"
@@ -43,17 +44,18 @@ class TIdFTP::Impl {
     // Where data connections go through SOCKS: the server the control connection was asked for.
     bool viaSocks_ = false;
     std::string controlTargetHost_;
-    // A transfer ended without its closing replies read (a 426 or 450 whose follow-up has not
-    // come, or a transfer given up after its opening reply): the closing-type replies that
-    // arrive next are passed over until another reply comes (see ReadReply).
-    bool skipStrayClosingReplies_ = false;
+    // What the server still sends that no command awaits (the answers to ABOR, the closing
+    // replies of an ended transfer); ReadReply and PassOverRepliesOutOfTurn pass them over.
+    OwedReplies owed_;
     // Between the accepted opening reply of a transfer and the read of its closing reply.
     bool closingReplyPending_ = false;
     // ReadReply calls under way (a handler run by a wait may read replies too).
     int replyReadDepth_ = 0;
-    // ABOR was sent while a reply was awaited: its answers come after that reply, which is
-    // read as usual; the stray closing replies are passed over from then on.
-    bool abortAnsweredAfterReply_ = false;
+    // A command went out and its reply has not been read yet.
+    bool commandUnanswered_ = false;
+    // ABORs sent while a reply was awaited (a command unanswered, or a ReadReply under way):
+    // their answers come after that reply, which is read as usual; they are owed from then on.
+    int abortsBehindAwaitedReply_ = 0;
     // An exchange (see Exchange) runs on the control connection.
     bool exchangeBusy_ = false;
     // Abort calls so far, and their number when the running exchange began: a transfer that
@@ -98,6 +100,10 @@ class TIdFTP::Impl {
                           ProgressWait& wait, const std::function<bool()>& current);
     // Passes over the replies of the server that nobody awaits, then sends one command line.
     void SendLine(const std::string& text);
+    // ABOR went out: its answer is owed, after the reply awaited now if there is one.
+    void NoteAbortSent();
+    // Nothing owed and no reply awaited any more (a connection opened or closed).
+    void ForgetOwedReplies();
     // Takes in what the control connection holds and drops every complete reply in it, each
     // noted with OnStatus(hsStatusText): no command awaits a reply when this runs, so what is
     // there came out of turn and must not answer the next command. A server found closed closes
@@ -107,11 +113,16 @@ class TIdFTP::Impl {
     bool ReceiveControlChunk(const std::shared_ptr<SocketChannel>& control, ssize_t& got);
     void FeedReader(const std::string& chunk);
     std::optional<TIdRFCReply> TakeReply();
-    // The next reply of the server. A 1xx reply is passed over unless `preliminaryAwaited`
-    // (the opening reply of a transfer): everywhere else a final reply is awaited. So are the
-    // stray closing replies of an ended transfer and the answers to ABOR (see
-    // skipStrayClosingReplies_). Throws what the control connection's waits throw.
-    TIdRFCReply ReadReply(bool preliminaryAwaited = false);
+    // What ReadReply awaits: a final reply, the opening reply of a transfer (a 1xx one too), or
+    // the closing reply of a transfer.
+    enum class Awaited { kFinal, kOpening, kClosing };
+    // The next reply of the server. A 1xx reply is passed over unless the opening reply of a
+    // transfer is awaited: everywhere else a final reply is awaited. So are the replies the
+    // server owes (owed_). Throws what the control connection's waits throw.
+    TIdRFCReply ReadReply(Awaited awaited = Awaited::kFinal);
+    // The awaited reply came; `closingReportedEarly`: a 1xx came between an ABOR and it while
+    // the closing reply of a transfer was awaited.
+    void AwaitedReplyCame(const TIdRFCReply& reply, bool closingReportedEarly);
     TIdRFCReply Expect(const TIdRFCReply& reply, std::initializer_list<int> accepted);
     // Sends the command and reads its reply: a 1xx one only when `accepted` holds a 1xx code.
     // Throws EIdProtocolReplyError for a code not accepted.
@@ -148,7 +159,7 @@ class TIdFTP::Impl {
                                                  const std::string& command,
                                                  std::initializer_list<int> opening);
     // Closing reply of a transfer: 225, 226 or 250. 426 and 450 report a failed transfer; the
-    // follow-up reply some servers send after them is read so the next command gets its own.
+    // follow-up reply some servers send after them is passed over when it comes.
     void FinishTransfer();
     // Receives the data connection into `sink` until the server closes it.
     void ReceiveData(const std::shared_ptr<SocketChannel>& data,

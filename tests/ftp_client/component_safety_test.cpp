@@ -165,6 +165,18 @@ TEST(ComponentSafetyTest, ServerCloseOrSilenceClosesTheComponentOnce) {
     }
 }
 
+// What is asked after a failed transfer: a DELE refused with a code that the transfer's
+// closing replies have too, and PWD.
+const char* const kAfterRules = R"({"expect": "DELE busy.txt", "reply": "450 File busy"},
+    {"expect": "PWD", "reply": "257 \"/after\""})";
+
+// The refusal is DELE's own, not passed over as the transfer's late reply.
+void ExpectRefusedDelete(ClientRig& rig) {
+    EXPECT_THROW(rig.ftp.Delete("busy.txt"), ftp::EIdProtocolReplyError);
+    EXPECT_EQ(rig.ftp.LastCmdResult().NumericCode, 450);
+    EXPECT_EQ(rig.ftp.LastCmdResult().Text, std::vector<std::string>{"File busy"});
+}
+
 TEST(ComponentSafetyTest, FailedTransferKeepsTheControlConnectionInStep) {
     const struct {
         const char* name;
@@ -185,13 +197,12 @@ TEST(ComponentSafetyTest, FailedTransferKeepsTheControlConnectionInStep) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ScriptedServer server(
-            ScriptedServer::Mode::kFtp,
-            Script(std::string(R"({"expect": "LIST", "reply": ["150 Opening",
+        ScriptedServer server(ScriptedServer::Mode::kFtp,
+                              Script(std::string(R"({"expect": "LIST", "reply": ["150 Opening",
                 {"data_send": "-rw-r--r--   1 ftp ftp 5 Jan 01 2020 a.txt\r\n"},
                 {"data_close": true}, )") +
-                       c.closing + R"(]}, {"expect": "PWD", "reply": "257 \"/after\""})",
-                   true));
+                                         c.closing + R"(]}, )" + kAfterRules,
+                                     true));
         ClientRig rig(At(server));
         rig.Login();
         rig.ftp.ReadTimeout = 1500;
@@ -201,23 +212,24 @@ TEST(ComponentSafetyTest, FailedTransferKeepsTheControlConnectionInStep) {
         EXPECT_TRUE(failure == 426 || failure == 450) << failure;
         // No wait for a follow-up that may never come, and none taken for the next reply.
         EXPECT_TRUE(rig.ftp.Connected());
+        ExpectRefusedDelete(rig);
         EXPECT_EQ(rig.ftp.RetrieveCurrentDir(), "/after");
         EXPECT_EQ(rig.ftp.RetrieveCurrentDir(), "/after");
     }
     for (const auto& c : givenUp) {
         SCOPED_TRACE(c.name);
-        ScriptedServer server(
-            ScriptedServer::Mode::kFtp,
-            Script(std::string(R"({"expect": "RETR .*", "reply": ["150 Opening",
+        ScriptedServer server(ScriptedServer::Mode::kFtp,
+                              Script(std::string(R"({"expect": "RETR .*", "reply": ["150 Opening",
                 {"data_send": "abc"}, {"delay": 1.2}, {"data_close": true}, )") +
-                       c.closing + R"(]}, {"expect": "PWD", "reply": "257 \"/after\""})",
-                   true));
+                                         c.closing + R"(]}, )" + kAfterRules,
+                                     true));
         TempFolder local("givenup");
         ClientRig rig(At(server));
         rig.Login();
         rig.ftp.ReadTimeout = 500;
         EXPECT_THROW(rig.ftp.Get("f.bin", local.File("f.bin"), false, false), ftp::EIdReadTimeout);
         rig.ftp.ReadTimeout = 5000;
+        ExpectRefusedDelete(rig);
         EXPECT_EQ(rig.ftp.RetrieveCurrentDir(), "/after");
         EXPECT_EQ(rig.ftp.LastCmdResult().NumericCode, 257);
     }
