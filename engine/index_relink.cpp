@@ -4,14 +4,6 @@
 
 namespace vesk {
 
-namespace {
-
-std::uint8_t* IndexSlot(std::vector<std::uint8_t>& header, std::int32_t indexNo) {
-    return header.data() + format::kHdrIndexes + indexNo * format::kIndexDefSize;
-}
-
-}  // namespace
-
 void RelinkEntry(TTableWriteOp& op, std::vector<std::uint8_t>& header, std::int32_t indexNo,
                  const TRecordList& list, std::int32_t at, std::int32_t from, std::int32_t to) {
     TVeskTableIO& table = op.table;
@@ -56,10 +48,7 @@ void RepairInterruptedMove(TTableWriteOp& op, std::vector<std::uint8_t>& header)
         if (op.table.IndexTabChunks()[static_cast<size_t>(i)].empty())
             continue;
         const TRecordList& list = op.table.GetRecordList(i + 1);
-        std::int32_t at = -1;
-        for (size_t k = 0; k < list.size() && at < 0; ++k)
-            if (list[k].EntryNo == move->EntryNo)
-                at = static_cast<std::int32_t>(k);
+        const std::int32_t at = TVeskTableIO::FindEntry(list, move->EntryNo);
         const std::int32_t from = move->FilePos[static_cast<size_t>(i)];
         if (at >= 0 && from != at)
             RelinkEntry(op, header, i, list, at, from, at);

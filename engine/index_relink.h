@@ -9,10 +9,16 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/file_format.h"
 #include "engine/table_io.h"
 #include "engine/table_write_op.h"
 
 namespace vesk {
+
+// The definition of index indexNo in a table header copy.
+inline std::uint8_t* IndexSlot(std::vector<std::uint8_t>& header, std::int32_t indexNo) {
+    return header.data() + format::kHdrIndexes + indexNo * format::kIndexDefSize;
+}
 
 // Moves the row at position at of list (index indexNo's list as it is to become, or as it
 // is, holding the row) in the file's chain: from its place there, from (counted among the

@@ -463,6 +463,13 @@ void TVeskTableIO::DeleteRecordItem(TRecordList& list, std::int32_t pos) {
     list.erase(list.begin() + pos);
 }
 
+std::int32_t TVeskTableIO::FindEntry(const TRecordList& list, std::int32_t entryNo) {
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i].EntryNo == entryNo)
+            return static_cast<std::int32_t>(i);
+    return -1;
+}
+
 TRecordItem TVeskTableIO::GetRecordItem(const TRecordList& list, std::int32_t pos) {
     if (pos < 0 || static_cast<size_t>(pos) >= list.size())
         throw std::out_of_range("record list position");

@@ -178,6 +178,8 @@ class TVeskTableIO {
     static void InsertRecordItem(TRecordList& list, std::int32_t pos, const TRecordItem& item);
     static void DeleteRecordItem(TRecordList& list, std::int32_t pos);
     static TRecordItem GetRecordItem(const TRecordList& list, std::int32_t pos);
+    // The position of the item of entry entryNo in list (a linear search), -1 when absent.
+    static std::int32_t FindEntry(const TRecordList& list, std::int32_t entryNo);
     static void ClearRecordList(TRecordList& list) { list.clear(); }
 
   private:

@@ -68,11 +68,8 @@ void TVeskTableIO::RecoverInterruptedMove() {
             if (indexTabChunks_[static_cast<size_t>(i)].empty())
                 continue;  // an order without chunks is empty, whatever it held
             TRecordList& list = GetRecordList(i + 1);
-            std::int32_t& held = move.FilePos[static_cast<size_t>(i)];
-            held = -1;
-            for (size_t k = 0; k < list.size() && held < 0; ++k)
-                if (list[k].EntryNo == move.EntryNo)
-                    held = static_cast<std::int32_t>(k);
+            const std::int32_t held = FindEntry(list, move.EntryNo);
+            move.FilePos[static_cast<size_t>(i)] = held;
             // The modify moves a row only out of a place its new key does not fit, to the
             // place the key search gives among the others: the same steps find that place.
             if (held >= 0 && InKeyPlace(key, i, held))

@@ -29,10 +29,6 @@ std::int32_t ChunkCount(std::int32_t entries) {
     return entries / format::kEntriesPerChunk + (entries % format::kEntriesPerChunk != 0 ? 1 : 0);
 }
 
-std::uint8_t* IndexSlot(std::vector<std::uint8_t>& header, std::int32_t indexNo) {
-    return header.data() + format::kHdrIndexes + indexNo * format::kIndexDefSize;
-}
-
 // The non-blob value of item into the work record at the field's offset.
 void EncodeValue(TTableWriteOp& op, std::int32_t fieldNo, const TFieldBufferItem& item,
                  std::uint8_t* work) {
@@ -46,13 +42,6 @@ bool HasActiveBlob(const TFieldBuffers& buffers) {
         if (buffers.Items(f).Active && buffers.Items(f).IsBlob())
             return true;
     return false;
-}
-
-std::int32_t FindEntry(const TRecordList& list, std::int32_t entryNo) {
-    for (size_t i = 0; i < list.size(); ++i)
-        if (list[i].EntryNo == entryNo)
-            return static_cast<std::int32_t>(i);
-    return -1;
 }
 
 // The physical position of entryNo (list 0 ascends by entry number); -1 when not live.
@@ -347,7 +336,7 @@ void TVeskTableWriter::ModifyRecordData(TFieldBuffers& buffers, std::int32_t phy
         if (KeyUnchanged(table_, buffers, i, e))
             continue;
         TRecordList& list = table_.GetRecordList(i + 1);
-        const std::int32_t from = FindEntry(list, e);
+        const std::int32_t from = TVeskTableIO::FindEntry(list, e);
         if (from < 0)
             file.ThrowDamaged("a live record of table '" + table_.TableName() +
                               "' is in no index order");
@@ -447,7 +436,7 @@ void TVeskTableWriter::DeleteRecord(std::int32_t physPos, bool flush) {
     table_.RecordTabEntries()[static_cast<size_t>(e)].DeleteFlag = 1;
     for (std::int32_t i = 1; i < table_.RecordListCount(); ++i) {
         TRecordList& list = table_.GetRecordList(i);
-        const std::int32_t at = FindEntry(list, e);
+        const std::int32_t at = TVeskTableIO::FindEntry(list, e);
         if (at >= 0)
             TVeskTableIO::DeleteRecordItem(list, at);
     }
