@@ -289,13 +289,14 @@ void TVeskDBFileIO::CheckRange(std::int64_t position, std::int64_t count, const 
         ThrowDamaged(what + " lies on " + lost);
 }
 
-void TVeskDBFileIO::RefreshLostEnd() {
+const std::vector<std::pair<std::int64_t, std::int64_t>>& TVeskDBFileIO::RefreshLostEnd() {
     std::uint8_t note[kLostEndSize];
     ReadExact(note, kLostEndAt, sizeof note, "the note of the parts the file lost");
     TLostParts parts;
     if (const std::string problem = ReadLostEnd(note, parts); !problem.empty())
         ThrowDamaged("the note of the parts the file lost " + problem);
     structures_.SetLostEnd(parts);
+    return structures_.LostEnd();
 }
 
 void TVeskDBFileIO::ReadExact(void* buffer, std::int64_t position, std::int64_t count,

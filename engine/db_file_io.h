@@ -29,6 +29,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/codec/compress_mgr.h"
@@ -157,9 +158,9 @@ class TVeskDBFileIO : public TDataProcessOwner {
     // Throws the damage error naming what unless count bytes at position lie inside the file,
     // on none of the parts it is known to have lost (lost_end.h).
     void CheckRange(std::int64_t position, std::int64_t count, const std::string& what);
-    // Reads the note of the parts the file lost (lost_end.h) into Structures(); every read
-    // refuses their bytes from then on. A damaged note is damage of the file.
-    void RefreshLostEnd();
+    // Reads the note of the parts the file lost (lost_end.h) into Structures() and returns
+    // them; every read refuses their bytes from then on. A damaged note is damage of the file.
+    const std::vector<std::pair<std::int64_t, std::int64_t>>& RefreshLostEnd();
     // Reads exactly count bytes at position, else throws the damage error naming what.
     void ReadExact(void* buffer, std::int64_t position, std::int64_t count,
                    const std::string& what);

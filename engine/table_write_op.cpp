@@ -33,15 +33,12 @@ void TTableWriteOp::NoteLostEnd() {
     if (past.lostTo <= past.lostFrom)
         return;
     // Read anew: another handle may have noted a part since this one's last load.
-    std::uint8_t note[kLostEndSize];
-    file.ReadExact(note, kLostEndAt, sizeof note, "the note of the parts the file lost");
-    TLostParts parts;
-    if (const std::string problem = ReadLostEnd(note, parts); !problem.empty())
-        file.ThrowDamaged("the note of the parts the file lost " + problem);
+    TLostParts parts = file.RefreshLostEnd();
     // A part noted before by a write cut short before it grew the file is joined, not doubled.
     if (!AddLostPart(parts, past.lostFrom, past.lostTo))
         file.ThrowDamaged("the file lost its end more than " + std::to_string(kMaxLostParts) +
                           " times");
+    std::uint8_t note[kLostEndSize];
     PutLostEnd(note, parts);
     Write(kLostEndAt, note, sizeof note);
     map.SetLostEnd(parts);
