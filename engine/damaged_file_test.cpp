@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "engine/dataset/vesk_table.h"
 #include "engine/db_error.h"
 #include "engine/memory_medium.h"
+#include "engine/move_mark.h"
 #include "engine/session_list.h"
 #include "engine/table_io.h"
 #include "engine/table_io_owner.h"
@@ -67,6 +69,7 @@ struct Fixture {
                static_cast<std::int64_t>(fieldNo) * format::kFieldDefSize;
     }
     std::int64_t Entry(std::int32_t e) const { return TestImage::RecordTabEntryAt(proxy, e); }
+    std::uint8_t* Header() { return image.bytes.data() + proxy.Header; }
 };
 
 // The error text of call; "" when it raises nothing. Only database errors are expected.
@@ -214,12 +217,16 @@ TEST_F(OnDisk, RowsThatAreNotThereAreRefusedInPhysicalOrderAndByIndexAlike) {
         {"an order that skips a live entry other than the moving one",
          [](Fixture& f) {
              f.image.PutI32(TestImage::IndexTabEntryAt(f.proxy, 0, 2) + 4, -1);
-             f.image.PutI32(f.proxy.Header + format::kHdrMovingEntry, 1 + 1);
+             PutMoveMark(f.Header(), 1);
          },
          "the order of index 'ByHost' of table 'proxy' holds 2 of the 3 live entries"},
-        {"a moving row outside the record tab",
-         [](Fixture& f) { f.image.PutI32(f.proxy.Header + format::kHdrMovingEntry, 3 + 1); },
+        {"a moving row outside the record tab", [](Fixture& f) { PutMoveMark(f.Header(), 3); },
          "table 'proxy' marks entry 3 as moving in its orders, outside its 3 entries"},
+        {"a moving row mark of INT32_MIN",
+         [](Fixture& f) {
+             PutMoveMark(f.Header(), std::int64_t{std::numeric_limits<std::int32_t>::min()} - 1);
+         },
+         "table 'proxy' marks entry -2147483649 as moving in its orders, outside its 3 entries"},
         {"a deleted entry at offset 0",
          [](Fixture& f) {
              f.image.PutI32(f.Entry(1), 0);

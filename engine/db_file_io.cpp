@@ -448,8 +448,17 @@ std::int64_t TVeskDBFileIO::TableHeaderPos(std::int32_t tableNo) {
 
 void TVeskDBFileIO::ReadTableHeader(std::int32_t tableNo, std::uint8_t* buffer) {
     const std::int64_t at = TableHeaderPos(tableNo);
-    ReadExact(buffer, at, format::kTableHeaderSize,
-              "the header of table " + std::to_string(tableNo));
+    // A header that cannot be read whole may still give the table's name for the message, as
+    // the file checker names it.
+    ReadExactNamedLate(buffer, at, format::kTableHeaderSize, [&] {
+        const std::int64_t nameAt = at + format::kHdrName;
+        std::uint8_t name[format::kNameSize];
+        const bool readable =
+            WithinFile(nameAt + format::kNameSize) &&
+            structures_.LostPartOn(nameAt, nameAt + format::kNameSize).empty() &&
+            ReadStored(name, nameAt, format::kNameSize, true) == format::kNameSize;
+        return "the header of " + TableInMessage(readable ? name : nullptr, tableNo);
+    });
 }
 
 void TVeskDBFileIO::WriteTableHeader(std::int32_t tableNo, const std::uint8_t* buffer) {
@@ -482,7 +491,8 @@ void TVeskDBFileIO::ReadChunkChain(
     // Checked before anything is sized by the count: the entries alone must fit the file.
     if (!WithinFile(static_cast<std::int64_t>(count) * entrySize))
         ThrowDamaged(what + " counts more entries than the file can hold");
-    const std::int32_t chunks = (count + format::kEntriesPerChunk - 1) / format::kEntriesPerChunk;
+    const auto chunks = static_cast<std::int32_t>(
+        (std::int64_t{count} + format::kEntriesPerChunk - 1) / format::kEntriesPerChunk);
     chunkOffsets.reserve(static_cast<size_t>(chunks));
     // One chunk at a time through one small buffer: its link and its entries in one read,
     // handed on at once, so that loading a long tab neither reads twice per chunk nor holds
@@ -636,8 +646,9 @@ void TVeskDBFileIO::ReadFieldContent(TMemoryStream& dest, std::int64_t valuePosi
         // Blob values are read outside the lock, from the file as it is now: the descriptor
         // may have been replaced since this handle's last lock.
         ReadStoredExact(descriptor, valuePosition, sizeof descriptor, "a blob descriptor", false);
-        const std::int32_t areaAt = format::GetI32(descriptor + format::kBlobOffset);
-        const std::int32_t storedSize = format::GetI32(descriptor + format::kBlobStoredSize);
+        // Wide: a damaged descriptor may give an area that ends past the 32-bit offsets.
+        const std::int64_t areaAt = format::GetI32(descriptor + format::kBlobOffset);
+        const std::int64_t storedSize = format::GetI32(descriptor + format::kBlobStoredSize);
         if (storedSize < 0)
             ThrowDamaged("the blob descriptor of " +
                          ValueText(place, "a blob value", valuePosition) + " has a negative size");

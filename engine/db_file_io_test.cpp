@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <memory>
 
 #include "engine/codec/algo_registry.h"
@@ -562,6 +563,8 @@ TEST(DbFileIO, ReadsSingleValuesAndBlobsWithinTheFile) {
         {"negative size", area, -5, "negative size"},
         {"negative offset", -64, 10, "at offset -64 of 10 bytes lies in the file's fixed part"},
         {"in the fixed part", 100, 10, "at offset 100 of 10 bytes lies in the file's fixed part"},
+        {"ending past 32-bit offsets", std::numeric_limits<std::int32_t>::max(), 161,
+         "at offset 2147483647 of 161 bytes lies beyond the end of the file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -51,12 +51,14 @@ constexpr std::int32_t kHdrIndexCount = 4177;
 constexpr std::int32_t kHdrIndexes = 4181;
 constexpr std::int32_t kIndexDefSize = 78;
 constexpr std::int32_t kMaxIndexes = 8;
-// Two i32 in the header's reserved bytes, which only this engine's writers and checker read:
+// Three i32 in the header's reserved bytes, which only this engine's writers and checker read:
 // the write counter, which every write advances so that other handles see that the table
-// changed; and the entry a modify is moving in its index orders, plus one (0: none). The mark
-// stays from the modify's first write to its last, so that a move cut short is recognised.
+// changed; and the entry a modify is moving in its index orders, plus one, with its check
+// value (move_mark.h). The mark stays from the modify's first write to its last, so that a
+// move cut short is recognised.
 constexpr std::int32_t kHdrWriteCounter = 4805;
 constexpr std::int32_t kHdrMovingEntry = 4809;
+constexpr std::int32_t kHdrMovingCheck = 4813;
 
 // Field definition (within the definition).
 constexpr std::int32_t kFldName = 0;

@@ -1,6 +1,7 @@
 #include "engine/index_relink.h"
 
 #include "engine/file_format.h"
+#include "engine/move_mark.h"
 
 namespace vesk {
 
@@ -53,7 +54,7 @@ void RepairInterruptedMove(TTableWriteOp& op, std::vector<std::uint8_t>& header)
         if (at >= 0 && from != at)
             RelinkEntry(op, header, i, list, at, from, at);
     }
-    format::PutI32(header.data() + format::kHdrMovingEntry, 0);
+    ClearMoveMark(header.data());
     op.WriteHeader(header);
 }
 

@@ -71,6 +71,12 @@ std::string QuotedStoredText(std::string_view bytes) {
     return text;
 }
 
+std::string TableInMessage(const std::uint8_t* name, std::int32_t tableNo) {
+    if (name != nullptr && StoredNameProblem(name, format::kNameSize).empty())
+        return "table " + QuotedStoredText(format::GetText(name, format::kNameSize));
+    return "table " + std::to_string(tableNo);
+}
+
 std::string StoredNameProblem(const std::uint8_t* at, std::int32_t size) {
     return TextProblem(at, size, false, true);
 }

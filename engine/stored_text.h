@@ -23,6 +23,12 @@ std::string QuotedStoredText(std::string_view bytes);
 // sound name. Never throws but std::bad_alloc.
 std::string StoredNameProblem(const std::uint8_t* at, std::int32_t size);
 
+// A table as a message names it: "table 'alpha'" by the name stored at name (a text[33] name
+// field, nullptr when its bytes cannot be read) when that obeys the rule above, else by its
+// number ("table 3"), so that bytes that are no name never stand for one. Never throws but
+// std::bad_alloc.
+std::string TableInMessage(const std::uint8_t* name, std::int32_t tableNo);
+
 // The rule for an algorithm name of the options block: one to size - 1 bytes followed by a
 // zero byte ("has no terminating zero byte" otherwise, as no registered name is that long),
 // every byte printable ASCII (33 to 126), as every registered name is.

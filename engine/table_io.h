@@ -12,9 +12,9 @@
 // sizes or index keys (none, out of range, a blob) are outside the format, an index order that
 // leaves its tab, loops or skips a live entry (an index without chunks has an empty order, as the
 // format reads it; the one row a cut modify was moving may be missing, see TInterruptedMove), a
-// moving-row mark outside the record tab, and a record-tab entry, live or deleted, whose record
-// offset breaks the placement rule (record_placement.h), and a structure of the table (header,
-// chunks, records, blob areas) that shares bytes with any other structure of the file
+// moving-row mark (move_mark.h) outside the record tab, and a record-tab entry, live or deleted,
+// whose record offset breaks the placement rule (record_placement.h), and a structure of the table
+// (header, chunks, records, blob areas) that shares bytes with any other structure of the file
 // (structure_map.h: the load makes the file's map current). Every read checks the record offset it
 // reads at by the placement rule, so a read in physical order and one through an index see the same
 // rows, and no read returns the bytes of a structure as a row.
@@ -60,10 +60,11 @@ using TRecordList = std::vector<TRecordItem>;
 using TRecordTabItems = std::vector<TRecordTabItem>;
 
 // A modify that moves its row in the index orders marks the row in the table header from its
-// first write to its last (format::kHdrMovingEntry). Cut short in between, each order holds
-// the row once at its old place, once at its new place, or not at all; the load puts the row
-// at its key place in every list and keeps, per index, where the file's order holds it
-// (FilePos[i], -1 for nowhere), so that the next write makes the file's orders agree.
+// first write to its last (move_mark.h). Cut short in between, each order holds the row once
+// at its old place, once at its new place, or not at all; the load puts the row at its key
+// place in every list and keeps, per index, where the file's order holds it (FilePos[i], -1 for
+// nowhere), so that the next write makes the file's orders agree. A mark on a deleted row
+// changes no list (a deleted row is in none); the next write only takes it away.
 struct TInterruptedMove {
     std::int32_t EntryNo = -1;
     std::vector<std::int32_t> FilePos;

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "engine/db_error.h"
 #include "engine/field_type.h"
+#include "engine/move_mark.h"
 #include "engine/schema_rules.h"
 #include "engine/stored_text.h"
 #include "engine/table_io.h"
@@ -49,17 +51,19 @@ void ReadKeyValues(TVeskTableIO& table, const TRecordItem& item, TFieldBuffers& 
 }  // namespace
 
 void TVeskTableIO::RecoverInterruptedMove() {
-    const std::int32_t mark = format::GetI32(headerCopy_.data() + format::kHdrMovingEntry);
-    if (mark == 0)
+    const std::optional<std::int64_t> marked = ReadMoveMark(headerCopy_.data());
+    if (!marked)
         return;
-    const auto entries = static_cast<std::int32_t>(recordTabEntries_.size());
-    if (mark < 0 || mark > entries)
+    const auto entries = static_cast<std::int64_t>(recordTabEntries_.size());
+    if (*marked < 0 || *marked >= entries)
         owner_.FileIO().ThrowDamaged(
-            "table " + QuotedStoredText(tableName_) + " marks entry " + std::to_string(mark - 1) +
+            "table " + QuotedStoredText(tableName_) + " marks entry " + std::to_string(*marked) +
             " as moving in its orders, outside its " + std::to_string(entries) + " entries");
-    TInterruptedMove move{mark - 1,
+    TInterruptedMove move{static_cast<std::int32_t>(*marked),
                           std::vector<std::int32_t>(static_cast<size_t>(indexDefs_.Count()), -1)};
     const TRecordTabItem& entry = recordTabEntries_[static_cast<size_t>(move.EntryNo)];
+    // A deleted row is in no order: the table reads as it stands, and the next write only
+    // takes the mark away.
     if (!entry.Deleted()) {
         const TRecordItem item{entry.RecordOffset, move.EntryNo};
         TFieldBuffers key;

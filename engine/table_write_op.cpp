@@ -40,7 +40,8 @@ void TTableWriteOp::NoteLostEnd() {
                           " times");
     std::uint8_t note[kLostEndSize];
     PutLostEnd(note, parts);
-    Write(kLostEndAt, note, sizeof note);
+    // Left in place by a rollback that cannot cut the file back over the lost part.
+    undo.OverwriteKeptWhileGrown(kLostEndAt, note, sizeof note);
     map.SetLostEnd(parts);
 }
 

@@ -10,7 +10,7 @@
 // A file that lost its end: structures it declares reach past it, and new ones go past them.
 // Before the first of this operation's allocations grows the file over the bytes they lost,
 // the part is noted in the file (lost_end.h), through the undo log like every write, so that
-// the tables that lost them stay refused.
+// the tables that lost them stay refused; a rollback that cannot cut the file back keeps it.
 #include <algorithm>
 #include <cstdint>
 #include <vector>

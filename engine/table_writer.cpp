@@ -9,6 +9,7 @@
 #include "engine/db_error.h"
 #include "engine/file_format.h"
 #include "engine/index_relink.h"
+#include "engine/move_mark.h"
 #include "engine/table_write_lock.h"
 #include "engine/table_write_op.h"
 #include "engine/write_buffers.h"
@@ -372,7 +373,7 @@ void TVeskTableWriter::ModifyRecordData(TFieldBuffers& buffers, std::int32_t phy
         // a raised automatic key is kept even when the rest is cut short, and a row that moves
         // in the orders is marked until the last link is written (see index_relink.h).
         if (!moves.empty())
-            PutI32(header.data() + format::kHdrMovingEntry, e + 1);
+            PutMoveMark(header.data(), e);
         op.WriteHeader(header);
         for (std::int32_t f = 0; f < buffers.Count(); ++f) {
             TFieldBufferItem& item = buffers.Items(f);
@@ -391,7 +392,7 @@ void TVeskTableWriter::ModifyRecordData(TFieldBuffers& buffers, std::int32_t phy
             RelinkEntry(op, header, move.index, table_.GetRecordList(move.index + 1), move.from,
                         move.from, move.to);
         if (!moves.empty()) {
-            PutI32(header.data() + format::kHdrMovingEntry, 0);
+            ClearMoveMark(header.data());
             op.WriteHeader(header);
         }
         if (flush)
@@ -455,7 +456,7 @@ void TVeskTableWriter::EmptyTable() {
         PutI32(IndexSlot(header, i) + format::kIdxHead, 0);
     }
     // The orders go: a move a modify left cut short has nothing left to put right.
-    PutI32(header.data() + format::kHdrMovingEntry, 0);
+    ClearMoveMark(header.data());
 
     TTableWriteOp op(table_, file);
     RunFileSteps(op, lock, [&] {

@@ -2,7 +2,8 @@
 // Test support for write failures: a file owner whose file stream fails one chosen positioned
 // write, the way a full disk does, either writing nothing or only the first half of the bytes;
 // or that stops writing after a chosen write, the way a killed writer does: the process goes on,
-// but nothing it writes or cuts from then on reaches the file (its rollback included).
+// but nothing it writes or cuts from then on reaches the file (its rollback included). Apart
+// from that, every cut-back of the file may be refused, as a file system may refuse ftruncate.
 #include <cerrno>
 #include <cstdint>
 #include <memory>
@@ -23,6 +24,8 @@ struct WriteFaultPlan {
     std::int64_t cutAfter = -1;  // -1: the writer is never cut off
     std::int64_t writes = 0;
     bool fired = false;
+    bool refuseCutBacks = false;       // every SetSize fails with EIO and changes nothing
+    std::int64_t cutBacksRefused = 0;  // how many were tried while refused
 
     void Arm(std::int64_t n, WriteFault kind) {
         failAt = n;
@@ -42,6 +45,7 @@ struct WriteFaultPlan {
     void Disarm() {
         failAt = 0;
         cutAfter = -1;
+        refuseCutBacks = false;
     }
     bool CutOff() const { return cutAfter >= 0 && writes >= cutAfter; }
 };
@@ -75,6 +79,10 @@ class FaultyFileStream : public TFileStream {
         if (plan_.CutOff()) {
             plan_.fired = true;
             throw EStreamError("Stream write error: the writer was cut off");
+        }
+        if (plan_.refuseCutBacks) {
+            ++plan_.cutBacksRefused;
+            throw EStreamError(StreamErrorText("Stream write error", EIO));
         }
         TFileStream::SetSize(size);
     }

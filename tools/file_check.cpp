@@ -90,22 +90,21 @@ CheckReport CheckImage(std::span<const std::uint8_t> bytes,
     const bool encryption = *image.At(kOptionsAt + kOptEncryptOn) != 0;
     ValueDecoder decoder(image.At(kOptionsAt), password);
     std::vector<std::int64_t> headers;
-    std::vector<std::string> headerNames;
+    std::vector<std::string> tables, headerNames;
     for (std::int32_t t = 0; t < count; ++t) {
         const std::int64_t at = image.I32(kTableTabAt + kTabOffsets + 4 * t);
         headers.push_back(at);
-        // Named by the table's name where the header is there to give it.
-        headerNames.push_back(
-            "the header of table " +
-            (at >= kFirstFreeAt && image.Has(at, kTableHeaderSize)
-                 ? vesk::QuotedStoredText(GetText(image.At(at + kHdrName), kNameSize))
-                 : std::to_string(t)));
+        // Named by the table's name where the header gives it, as the loader names it.
+        const bool named = at >= kFirstFreeAt && image.Has(at + kHdrName, kNameSize) &&
+                           structures.LostPartOn(at + kHdrName, at + kHdrName + kNameSize).empty();
+        tables.push_back(vesk::TableInMessage(named ? image.At(at + kHdrName) : nullptr, t));
+        headerNames.push_back("the header of " + tables.back());
     }
     std::vector<std::string> names;
     for (std::int32_t t = 0; t < count; ++t) {
         const std::int64_t at = headers[static_cast<size_t>(t)];
         if (at < kFirstFreeAt || !image.Has(at, kTableHeaderSize)) {
-            problems.Add("table " + std::to_string(t) + ": header offset " + std::to_string(at) +
+            problems.Add(tables[static_cast<size_t>(t)] + ": header offset " + std::to_string(at) +
                          " is out of the file");
             continue;
         }

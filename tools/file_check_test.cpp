@@ -6,9 +6,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
+#include <functional>
+#include <limits>
 
+#include "engine/db_error.h"
 #include "engine/file_builder.h"
 #include "engine/file_format.h"
+#include "engine/memory_medium.h"
+#include "engine/move_mark.h"
+#include "engine/table_io.h"
+#include "engine/table_io_owner.h"
 #include "engine/testing/fifo_writer.h"
 #include "engine/testing/overlap_cases.h"
 #include "tools/database_fixture_test_support.h"
@@ -34,6 +42,13 @@ DatabaseSchema SmallSchema() {
     schema.tables = {{"a", {{"id", ftAutoInc, 0, 0}, {"s", ftString, 10, 0}}, {{"pk", 3, {0}}}},
                      {"b", {{"m", ftMemo, 0, 0}}, {}}};
     return schema;
+}
+
+// The bytes of the engine's mark of entryNo as moving, from the mark on.
+std::vector<std::uint8_t> MoveMarkBytes(std::int64_t entryNo) {
+    std::vector<std::uint8_t> header(kTableHeaderSize);
+    PutMoveMark(header.data(), entryNo);
+    return {header.begin() + kHdrMovingEntry, header.begin() + kHdrMovingCheck + 4};
 }
 
 TEST(FileCheck, FreshImagesAndTheFixtureAreSound) {
@@ -127,9 +142,7 @@ TEST(FileCheck, NamesFaultsOfTheFixedPart) {
          kFirstFreeAt + kHdrIndexes + kIdxHead,
          {1},
          "no entry, but a first chunk or head"},
-        {"moving row of an empty table",
-         kFirstFreeAt + kHdrMovingEntry,
-         {1},
+        {"moving row of an empty table", kFirstFreeAt + kHdrMovingEntry, MoveMarkBytes(0),
          "the header marks entry 0 as moving in its orders, outside its 0 entries"},
     };
     for (const auto& c : cases) {
@@ -219,6 +232,90 @@ TEST(FileCheck, ARecordPastTheEndOfTheFileHoldsItsPlace) {
                             std::to_string(end + 10)),
               problems.end())
         << Joined(problems);
+}
+
+// The mark of a row a cut modify was moving, as the loader and the checker read it: only a mark
+// the engine wrote is one, whatever else lies in the header's reserved bytes; a mark on a
+// deleted row changes nothing either reads; one outside the entries is damage to both.
+TEST(FileCheck, ReadsTheMoveMarkAsTheLoaderDoes) {
+    using vesk::testing::OverlapFixture;
+    struct Case {
+        std::string name;
+        std::function<void(OverlapFixture&)> damage;
+        size_t rows;              // of proxy as the loader reads it; 0: refused
+        std::string problem;      // what the loader refuses it for and the checker names
+        std::string interrupted;  // what the checker names as cut short
+    };
+    const auto header = [](OverlapFixture& f) { return f.image.bytes.data() + f.proxy.Header; };
+    const std::string outside = " as moving in its orders, outside its 3 entries";
+    std::vector<Case> cases = {
+        {"none", [](OverlapFixture&) {}, 3, "", ""},
+        {"a mark without its check value",
+         [&](OverlapFixture& f) { PutI32(header(f) + kHdrMovingEntry, 1 + 1); }, 3, "", ""},
+        {"the engine's mark on a live row", [&](OverlapFixture& f) { PutMoveMark(header(f), 1); },
+         3, "", "table 'proxy': a modify was cut short: entry 1 was moving in the index orders"},
+        {"the engine's mark on a deleted row",
+         [&](OverlapFixture& f) {
+             PutMoveMark(header(f), 1);
+             f.image.bytes[vesk::testing::TestImage::RecordTabEntryAt(f.proxy, 1) + 4] = 1;
+         },
+         2, "", ""},
+        {"the engine's mark past the entries",
+         [&](OverlapFixture& f) { PutMoveMark(header(f), 3); }, 0, "marks entry 3" + outside, ""},
+        {"the engine's mark of INT32_MIN",
+         [&](OverlapFixture& f) {
+             PutMoveMark(header(f), std::int64_t{std::numeric_limits<std::int32_t>::min()} - 1);
+         },
+         0, "marks entry -2147483649" + outside, ""},
+    };
+    // Other writers leave what they like in the reserved bytes: one repeated byte (0xff from
+    // a writer that fills with it), or the bytes of a mark with those of another's check.
+    for (int byte = 1; byte < 256; ++byte)
+        cases.push_back({"every reserved byte " + std::to_string(byte),
+                         [&, byte](OverlapFixture& f) {
+                             std::memset(header(f) + kHdrWriteCounter, byte,
+                                         kTableHeaderSize - kHdrWriteCounter);
+                         },
+                         3, "", ""});
+    cases.push_back({"a mark with the check value of another",
+                     [&](OverlapFixture& f) {
+                         PutMoveMark(header(f), 0);
+                         PutI32(header(f) + kHdrMovingEntry, 1 + 1);
+                     },
+                     3, "", ""});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OverlapFixture fixture;
+        c.damage(fixture);
+        TMemoryStream stream;
+        fixture.image.CopyTo(stream);
+        TMemoryImageRegistration registration(stream);
+        TVeskDBFileIO file;
+        file.Open(registration.Name(), mtMemory, false);
+        TFileTableIOOwner owner(file);
+        TVeskTableIO proxy(owner, "proxy");
+        std::string error;
+        try {
+            proxy.Open();
+            EXPECT_EQ(proxy.GetRecordList(0).size(), c.rows);
+            EXPECT_EQ(proxy.GetRecordList(1).size(), c.rows);
+        } catch (const EDatabaseError& e) {
+            error = e.what();
+        }
+        const vesktool::CheckReport report = vesktool::CheckImage(fixture.image.bytes);
+        if (c.problem.empty()) {
+            EXPECT_EQ(error, "");
+            EXPECT_EQ(Joined(report.problems), "");
+        } else {
+            EXPECT_EQ(error, "Database file '" + registration.Name() +
+                                 "' is damaged: table 'proxy' " + c.problem);
+            EXPECT_EQ(Joined(report.problems), "table 'proxy': the header " + c.problem + "\n");
+        }
+        EXPECT_EQ(Joined(report.interrupted).find(c.interrupted), 0u) << Joined(report.interrupted);
+        if (c.interrupted.empty()) {
+            EXPECT_EQ(Joined(report.interrupted), "");
+        }
+    }
 }
 
 TEST(FileCheck, ListsAtMostItsLimitOfProblems) {

@@ -1,9 +1,11 @@
 #include "tools/table_check.h"
 
+#include <optional>
 #include <set>
 #include <vector>
 
 #include "engine/field_type.h"
+#include "engine/move_mark.h"
 #include "engine/record_placement.h"
 #include "engine/schema_rules.h"
 #include "engine/stored_text.h"
@@ -88,18 +90,22 @@ class TableChecker {
 
     // What a writer killed in the middle of a modify that moves its row leaves: the header
     // marks the row, and each order holds it at its old place, at its new one or not at all.
-    // The engine reads the row at its key place and its next write puts the orders right.
+    // The engine reads the row at its key place and its next write puts the orders right. Only
+    // a mark the engine wrote counts (move_mark.h); one on a deleted row, which is in no order,
+    // changes nothing the engine reads.
     void CheckMovingMark() {
-        const std::int64_t mark = image_.I32(at_ + kHdrMovingEntry);
-        if (mark == 0)
+        const std::optional<std::int64_t> marked = vesk::ReadMoveMark(image_.At(at_));
+        if (!marked)
             return;
-        if (mark < 0 || mark > entries_) {
-            Problem("the header marks entry " + std::to_string(mark - 1) +
+        if (*marked < 0 || *marked >= entries_) {
+            Problem("the header marks entry " + std::to_string(*marked) +
                     " as moving in its orders, outside its " + std::to_string(entries_) +
                     " entries");
             return;
         }
-        moving_ = mark - 1;
+        if (*image_.At(EntryAt(recordChunks_, *marked, kRecordTabEntrySize) + 4) != 0)
+            return;
+        moving_ = *marked;
         problems_.Interrupted("table '" + Shown(name_) + "': a modify was cut short: entry " +
                               std::to_string(moving_) +
                               " was moving in the index orders; the table reads it at its key "

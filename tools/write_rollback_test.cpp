@@ -134,6 +134,71 @@ TEST_P(WriteRollbackTest, AppendOpeningNewChunksRollsBack) {
     });
 }
 
+// A write that grows a file which lost its end notes the lost part first. When it then fails
+// and the file refuses to be cut back as well, the file stays grown over the lost part: the
+// note stays with it, so the table that lost its bytes stays refused by the loader and the
+// checker, and the sound table reads as before.
+TEST_P(WriteRollbackTest, TheNoteOfALostPartStaysWhileTheFileCannotBeCutBack) {
+    {
+        // "other" gets a row last: its record of 4 bytes ends the file.
+        OpenTable other(path_, "other", &owner_);
+        std::uint8_t x[4] = {7, 0, 0, 0};
+        TFieldBuffers buffers;
+        buffers.Add(x, ftInteger, 4);
+        TVeskTableWriter(other.Table()).AppendRecordData(buffers, false);
+    }
+    std::vector<std::uint8_t> cut = write_testing::FileBytes(path_);
+    cut.resize(cut.size() - 2);
+    PutFileBytes(cut);
+    const TableImage image = ImageOf(*table_);
+    const auto otherRefused = [&](const std::string& when) {
+        SCOPED_TRACE(when);
+        try {
+            OpenTable other(path_, "other");
+            ADD_FAILURE() << "table 'other' was read";
+        } catch (const EDatabaseError& e) {
+            EXPECT_NE(std::string(e.what()).find("of table 'other'"), std::string::npos)
+                << e.what();
+        }
+        EXPECT_NE(Joined(vesktool::CheckDatabaseFile(path_)).find("table 'other'"),
+                  std::string::npos);
+    };
+    otherRefused("before any write");
+    std::int64_t grownAndKept = 0;
+    for (std::int64_t n = 1;; ++n) {
+        ASSERT_LT(n, 100) << "the append never succeeded";
+        PutFileBytes(cut);
+        owner_.plan.Arm(n, WriteFault::kNothingWritten);
+        owner_.plan.refuseCutBacks = true;
+        owner_.plan.cutBacksRefused = 0;
+        std::string error;
+        try {
+            Append(0, 15, "delta", std::string(70, 'd'));
+        } catch (const EStreamError& e) {
+            error = e.what();
+        }
+        const bool fired = owner_.plan.fired;
+        const bool grown = owner_.plan.cutBacksRefused > 0;
+        owner_.plan.Disarm();
+        SCOPED_TRACE("write " + std::to_string(n) + (fired ? " failed" : ": none failed"));
+        otherRefused("after the append");
+        OpenTable fresh(path_, "items");
+        if (!fired) {
+            EXPECT_EQ(error, "");
+            EXPECT_NE(ImageOf(fresh), image) << "the append changed nothing";
+            break;
+        }
+        EXPECT_EQ(error, "Stream write error: No space left on device");
+        EXPECT_EQ(ImageOf(fresh), image) << "a fresh handle";
+        if (grown) {
+            EXPECT_GT(static_cast<std::int64_t>(write_testing::FileBytes(path_).size()),
+                      static_cast<std::int64_t>(cut.size()));
+            ++grownAndKept;
+        }
+    }
+    EXPECT_GT(grownAndKept, 0) << "no failure left the file grown";
+}
+
 INSTANTIATE_TEST_SUITE_P(BlobCheck, WriteRollbackTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? "On" : "Off";
