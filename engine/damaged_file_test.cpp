@@ -18,6 +18,7 @@
 #include "engine/dataset/vesk_blob_stream.h"
 #include "engine/dataset/vesk_table.h"
 #include "engine/db_error.h"
+#include "engine/lost_end.h"
 #include "engine/memory_medium.h"
 #include "engine/move_mark.h"
 #include "engine/session_list.h"
@@ -71,6 +72,11 @@ struct Fixture {
     std::int64_t Entry(std::int32_t e) const { return TestImage::RecordTabEntryAt(proxy, e); }
     std::uint8_t* Header() { return image.bytes.data() + proxy.Header; }
 };
+
+// Notes [from, to) in the image as a part the file lost at its end.
+void NoteLostPart(TestImage& image, std::int64_t from, std::int64_t to) {
+    PutLostEnd(image.bytes.data() + kLostEndAt, {{from, to}});
+}
 
 // The error text of call; "" when it raises nothing. Only database errors are expected.
 std::string ErrorOf(const std::function<void()>& call) {
@@ -396,6 +402,19 @@ TEST(DamagedFile, ErrorsNameWhatIsDamagedAndWhere) {
         {"table name with a control byte",
          [](Fixture& f) { f.image.bytes[f.proxy.Header + 3] = 0x7F; },
          "the name 'pro\\x7Fy' of table 0 holds the byte \\x7F"},
+        // A header that cannot be read whole is named by the name it holds where that lies in
+        // the file.
+        {"a header the end of the file cuts after its name",
+         [](Fixture& f) { f.image.bytes.resize(static_cast<size_t>(f.other.Header) + 50); },
+         "the header of table 'other' lies beyond the end of the file"},
+        {"a header the end of the file cuts in its name",
+         [](Fixture& f) { f.image.bytes.resize(static_cast<size_t>(f.other.Header) + 10); },
+         "the header of table 1 lies beyond the end of the file"},
+        {"a header that reaches onto a part the file lost",
+         [](Fixture& f) { NoteLostPart(f.image, f.proxy.Header + 100, f.proxy.Header + 200); },
+         "the header of table 'proxy' lies on the part the file lost at its end (" +
+             std::to_string(Fixture().proxy.Header + 100) + " to " +
+             std::to_string(Fixture().proxy.Header + 200) + ")"},
         {"cipher name with a byte of no character",
          [](Fixture& f) {
              f.image.SetOption(format::kOptEncryptOn, 1);

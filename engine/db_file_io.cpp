@@ -449,13 +449,13 @@ std::int64_t TVeskDBFileIO::TableHeaderPos(std::int32_t tableNo) {
 void TVeskDBFileIO::ReadTableHeader(std::int32_t tableNo, std::uint8_t* buffer) {
     const std::int64_t at = TableHeaderPos(tableNo);
     // A header that cannot be read whole may still give the table's name for the message, as
-    // the file checker names it.
+    // the file checker and the structure map name it (a name on a part the file lost too:
+    // it only names).
     ReadExactNamedLate(buffer, at, format::kTableHeaderSize, [&] {
         const std::int64_t nameAt = at + format::kHdrName;
         std::uint8_t name[format::kNameSize];
         const bool readable =
             WithinFile(nameAt + format::kNameSize) &&
-            structures_.LostPartOn(nameAt, nameAt + format::kNameSize).empty() &&
             ReadStored(name, nameAt, format::kNameSize, true) == format::kNameSize;
         return "the header of " + TableInMessage(readable ? name : nullptr, tableNo);
     });

@@ -95,8 +95,7 @@ CheckReport CheckImage(std::span<const std::uint8_t> bytes,
         const std::int64_t at = image.I32(kTableTabAt + kTabOffsets + 4 * t);
         headers.push_back(at);
         // Named by the table's name where the header gives it, as the loader names it.
-        const bool named = at >= kFirstFreeAt && image.Has(at + kHdrName, kNameSize) &&
-                           structures.LostPartOn(at + kHdrName, at + kHdrName + kNameSize).empty();
+        const bool named = at >= kFirstFreeAt && image.Has(at + kHdrName, kNameSize);
         tables.push_back(vesk::TableInMessage(named ? image.At(at + kHdrName) : nullptr, t));
         headerNames.push_back("the header of " + tables.back());
     }

@@ -13,6 +13,7 @@
 #include "engine/db_error.h"
 #include "engine/file_builder.h"
 #include "engine/file_format.h"
+#include "engine/lost_end.h"
 #include "engine/memory_medium.h"
 #include "engine/move_mark.h"
 #include "engine/table_io.h"
@@ -49,6 +50,30 @@ std::vector<std::uint8_t> MoveMarkBytes(std::int64_t entryNo) {
     std::vector<std::uint8_t> header(kTableHeaderSize);
     PutMoveMark(header.data(), entryNo);
     return {header.begin() + kHdrMovingEntry, header.begin() + kHdrMovingCheck + 4};
+}
+
+// What the table loader makes of table `name` of the image: the damage it refuses the table
+// for (the text after "is damaged: ", or its whole error), or "" with the lists of the loaded
+// table in lists (physical order first).
+std::string LoaderVerdict(const vesk::testing::TestImage& image, const std::string& name,
+                          std::vector<size_t>* lists = nullptr) {
+    TMemoryStream stream;
+    image.CopyTo(stream);
+    TMemoryImageRegistration registration(stream);
+    try {
+        TVeskDBFileIO file;
+        file.Open(registration.Name(), mtMemory, false);
+        TFileTableIOOwner owner(file);
+        TVeskTableIO table(owner, name);
+        table.Open();
+        for (std::int32_t list = 0; lists != nullptr && list < table.RecordListCount(); ++list)
+            lists->push_back(table.GetRecordList(list).size());
+    } catch (const EDatabaseError& e) {
+        const std::string error = e.what();
+        const size_t damaged = error.find(" is damaged: ");
+        return damaged == std::string::npos ? error : error.substr(damaged + 13);
+    }
+    return {};
 }
 
 TEST(FileCheck, FreshImagesAndTheFixtureAreSound) {
@@ -287,34 +312,57 @@ TEST(FileCheck, ReadsTheMoveMarkAsTheLoaderDoes) {
         SCOPED_TRACE(c.name);
         OverlapFixture fixture;
         c.damage(fixture);
-        TMemoryStream stream;
-        fixture.image.CopyTo(stream);
-        TMemoryImageRegistration registration(stream);
-        TVeskDBFileIO file;
-        file.Open(registration.Name(), mtMemory, false);
-        TFileTableIOOwner owner(file);
-        TVeskTableIO proxy(owner, "proxy");
-        std::string error;
-        try {
-            proxy.Open();
-            EXPECT_EQ(proxy.GetRecordList(0).size(), c.rows);
-            EXPECT_EQ(proxy.GetRecordList(1).size(), c.rows);
-        } catch (const EDatabaseError& e) {
-            error = e.what();
+        std::vector<size_t> lists;
+        const std::string error = LoaderVerdict(fixture.image, "proxy", &lists);
+        if (c.problem.empty()) {
+            EXPECT_EQ(lists, std::vector<size_t>(2, c.rows));
         }
         const vesktool::CheckReport report = vesktool::CheckImage(fixture.image.bytes);
         if (c.problem.empty()) {
             EXPECT_EQ(error, "");
             EXPECT_EQ(Joined(report.problems), "");
         } else {
-            EXPECT_EQ(error, "Database file '" + registration.Name() +
-                                 "' is damaged: table 'proxy' " + c.problem);
+            EXPECT_EQ(error, "table 'proxy' " + c.problem);
             EXPECT_EQ(Joined(report.problems), "table 'proxy': the header " + c.problem + "\n");
         }
         EXPECT_EQ(Joined(report.interrupted).find(c.interrupted), 0u) << Joined(report.interrupted);
         if (c.interrupted.empty()) {
             EXPECT_EQ(Joined(report.interrupted), "");
         }
+    }
+}
+
+// A table header that cannot be read whole: the loader and the checker name the table by the
+// name the header holds where that lies in the file.
+TEST(FileCheck, NamesATableWhoseHeaderCannotBeReadAsTheLoaderDoes) {
+    using vesk::testing::OverlapFixture;
+    const auto noteLost = [](OverlapFixture& f, std::int64_t from, std::int64_t to) {
+        PutLostEnd(f.image.bytes.data() + kLostEndAt, {{from, to}});
+    };
+    const struct {
+        const char* name;
+        std::function<void(OverlapFixture&)> damage;
+        const char* table;
+        const char* loader;   // how the loader's error begins
+        const char* checker;  // what a problem the checker names holds
+    } cases[] = {
+        {"cut after the name",
+         [](OverlapFixture& f) { f.image.bytes.resize(static_cast<size_t>(f.ext.Header) + 50); },
+         "ext", "the header of table 'ext' lies beyond the end of the file",
+         "table 'ext': header offset "},
+        {"a lost part after the name",
+         [&](OverlapFixture& f) { noteLost(f, f.proxy.Header + 100, f.proxy.Header + 200); },
+         "proxy", "the header of table 'proxy' lies on the part the file lost",
+         "the header of table 'proxy' at "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OverlapFixture fixture;
+        c.damage(fixture);
+        const std::string error = LoaderVerdict(fixture.image, c.table);
+        EXPECT_EQ(error.rfind(c.loader, 0), 0u) << error;
+        const std::string problems = Joined(CheckDatabaseImage(fixture.image.bytes));
+        EXPECT_NE(problems.find(c.checker), std::string::npos) << problems;
     }
 }
 
