@@ -111,6 +111,13 @@ void TMemoryStream::Clear() {
 }
 
 TFileStream::TFileStream(const std::string& path, Mode mode, Accept accept) : path_(path) {
+    // Looked at first: opening a device or a FIFO has effects of its own (a FIFO's waiting
+    // writer goes on, some devices start work), which no refusal after the open takes back.
+    // What is not there yet is left to the open (CreateNew makes it).
+    struct stat before {};
+    if (accept == Accept::RegularFile && ::stat(path.c_str(), &before) == 0 &&
+        !S_ISREG(before.st_mode))
+        throw ENotAFileError("Cannot open file " + path + ": not a regular file");
     // Not blocking: opening a FIFO for reading would wait for a writer.
     int flags = O_CLOEXEC | O_NONBLOCK;
     switch (mode) {
@@ -132,7 +139,7 @@ TFileStream::TFileStream(const std::string& path, Mode mode, Accept accept) : pa
             throw ENotAFileError(text);
         throw EStreamError(text);
     }
-    // Judged on what was opened, not on a look at the path before.
+    // Judged once more on what was opened: the path may name another file since the look.
     struct stat status {};
     const bool looked = ::fstat(fd_, &status) == 0;
     const int error = errno;

@@ -88,11 +88,13 @@ class TFileStream : public TStream {
     // What the path may name: a regular file, or also a folder or a device (only the tests of
     // the system's error texts open those).
     enum class Accept { RegularFile, AnyFile };
-    // Opens path without waiting: the open never blocks (a FIFO is not waited on), and what
-    // was opened is judged on the open descriptor, so a path swapped between a look and the
-    // open is caught. Throws ENotAFileError("Cannot open file <path>: <reason>") when the path
-    // names nothing, or (with RegularFile) a folder, FIFO, socket or device; EStreamError with
-    // the same text for any other refusal. CreateNew refuses an existing file.
+    // Opens path without waiting: the open never blocks (a FIFO is not waited on). With
+    // RegularFile, what the path names is looked at before the open, so that no folder, FIFO,
+    // socket or device is opened at all (opening one may have effects), and what was opened is
+    // judged again on the open descriptor, so a path swapped between the look and the open is
+    // caught. Throws ENotAFileError("Cannot open file <path>: <reason>") when the path names
+    // nothing, or (with RegularFile) a folder, FIFO, socket or device; EStreamError with the
+    // same text for any other refusal. CreateNew refuses an existing file.
     TFileStream(const std::string& path, Mode mode, Accept accept = Accept::RegularFile);
     ~TFileStream() override;
 

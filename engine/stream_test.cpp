@@ -1,6 +1,8 @@
 #include "engine/stream.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -81,6 +83,34 @@ TEST(FileStream, OpensOnlyARegularFileAndNeverWaits) {
             }
     }
     ::unlink(fifo.c_str());
+}
+
+// Nothing but a regular file is opened at all, since opening a FIFO or a device has effects of
+// its own: the system reports every open of a watched folder or of a file in it, and none may
+// come (the folder's own open afterwards shows that the watch works).
+TEST(FileStream, OpensNothingThatIsNoRegularFile) {
+    const std::string folder = ::testing::TempDir() + "stream_look_" + std::to_string(::getpid());
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    const std::string fifo = folder + "/fifo.dat";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, folder.c_str(), IN_OPEN), 0);
+    for (const std::string& path : {fifo, folder})
+        for (const auto mode :
+             {vesk::TFileStream::Mode::ReadOnly, vesk::TFileStream::Mode::ReadWrite,
+              vesk::TFileStream::Mode::CreateNew}) {
+            SCOPED_TRACE(path);
+            EXPECT_THROW(vesk::TFileStream(path, mode), vesk::ENotAFileError);
+        }
+    char events[4096];
+    EXPECT_EQ(::read(watch, events, sizeof events), -1) << "something was opened";
+    const int own = ::open(folder.c_str(), O_RDONLY | O_CLOEXEC);
+    EXPECT_GT(::read(watch, events, sizeof events), 0) << "the watch sees no open";
+    ::close(own);
+    ::close(watch);
+    ::unlink(fifo.c_str());
+    ::rmdir(folder.c_str());
 }
 
 // A transfer a system call refused names the reason; one short at the end of a file does not.
