@@ -253,45 +253,53 @@ TEST_F(CutFile, EveryTableACutDoesNotDamageTakesWritesAndTheDamagedStayRefused) 
     }
 }
 
-// A record offset near the end of what the format's 32-bit offsets reach: new structures go
-// past every structure the file declares, and there is no room after it. Every write that
-// would place one is refused with a message naming it, and the file stays as it was; a delete,
-// which places nothing, still works.
-TEST_F(CutFile, AnOffsetThatLeavesNoRoomAfterItIsNamedWhenAWriteNeedsRoom) {
-    std::vector<std::uint8_t> bytes = Build(false);
-    const std::int64_t header =
-        format::GetI32(bytes.data() + format::kTableTabAt + format::kTabOffsets + 4 * 3);
-    const std::int64_t entry =
-        format::GetI32(bytes.data() + header + format::kHdrFirstChunk) + 4 + 2 * 5;
-    const std::int32_t wild = std::numeric_limits<std::int32_t>::max() - 10;
-    format::PutI32(bytes.data() + entry, wild);
-    const std::string path = folder_ / "wild.dat";
-    {
-        std::ofstream out(path, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
-    }
-    const std::string damaged = "Database file '" + path + "' is damaged: ";
-    try {
+// A wild record offset in one table, far past the end of the file or near the end of what the
+// format's 32-bit offsets reach: that table is refused, before and after writes, and every
+// other table takes writes that grow the file by no more than they need; vesk check names that
+// table alone.
+TEST_F(CutFile, AWildOffsetInOneTableNeitherStopsNorBloatsWritesToTheOthers) {
+    const std::vector<std::uint8_t> built = Build(false);
+    for (const std::int32_t wild : {2000000000, std::numeric_limits<std::int32_t>::max() - 10}) {
+        SCOPED_TRACE("offset " + std::to_string(wild));
+        std::vector<std::uint8_t> bytes = built;
+        const std::int64_t header =
+            format::GetI32(bytes.data() + format::kTableTabAt + format::kTabOffsets + 4 * 3);
+        const std::int64_t entry =
+            format::GetI32(bytes.data() + header + format::kHdrFirstChunk) + 4 + 2 * 5;
+        format::PutI32(bytes.data() + entry, wild);
+        const std::string path = folder_ / "wild.dat";
+        {
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(bytes.data()),
+                      static_cast<std::streamsize>(bytes.size()));
+        }
+        const std::string refused = "Database file '" + path +
+                                    "' is damaged: entry 2 of table 'opts': record offset " +
+                                    std::to_string(wild) + " lies beyond the end of the file";
+        const auto optsError = [&] {
+            try {
+                Connected(path).Read("opts");
+            } catch (const EDatabaseError& e) {
+                return std::string(e.what());
+            }
+            return std::string("read");
+        };
+        EXPECT_EQ(optsError(), refused);
         Connected(path).Append("early", RowOf("early", 9, 0));
-        ADD_FAILURE() << "the append was written";
-    } catch (const EDatabaseError& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  damaged + "the record of entry 2 of table 'opts' at " + std::to_string(wild) +
-                      " lies beyond the end of the file, leaving no room for a new structure "
-                      "after it");
-    }
-    EXPECT_TRUE(testing_bytes::FileBytes(path) == bytes) << "the file was written";
-    Connected(path).DeleteLast("hist");
-    Connected connected(path);
-    EXPECT_EQ(connected.Read("hist").size(), 2u);
-    try {
-        connected.Read("opts");
-        ADD_FAILURE() << "opts was read";
-    } catch (const EDatabaseError& e) {
-        EXPECT_EQ(std::string(e.what()), damaged + "entry 2 of table 'opts': record offset " +
-                                             std::to_string(wild) +
-                                             " lies beyond the end of the file");
+        Connected(path).Append("notes", RowOf("notes", 9, 3000));
+        Connected(path).DeleteLast("hist");
+        EXPECT_LT(testing_bytes::FileBytes(path).size(), bytes.size() + 16384);
+        {
+            Connected connected(path);
+            EXPECT_EQ(connected.Read("early").size(), 2u);
+            EXPECT_EQ(connected.Read("notes").back(), RowOf("notes", 9, 3000));
+            EXPECT_EQ(connected.Read("hist").size(), 2u);
+        }
+        EXPECT_EQ(optsError(), refused);
+        const vesktool::CheckReport report = vesktool::CheckFile(path);
+        ASSERT_FALSE(report.problems.empty());
+        for (const std::string& problem : report.problems)
+            EXPECT_NE(problem.find("table 'opts'"), std::string::npos) << problem;
     }
 }
 
