@@ -18,9 +18,12 @@
 #include "engine/dataset/vesk_blob_stream.h"
 #include "engine/dataset/vesk_table.h"
 #include "engine/db_error.h"
+#include "engine/db_file_io.h"
 #include "engine/file_builder.h"
 #include "engine/file_format.h"
+#include "engine/lost_end.h"
 #include "engine/session_list.h"
+#include "engine/table_structures.h"
 #include "engine/testing/test_bytes.h"
 #include "tools/database_fixture_test_support.h"
 #include "tools/file_check.h"
@@ -118,6 +121,7 @@ class Connected {
         table.Last();
         table.Delete();
     }
+    void Empty(const std::string& name) { Table(name).EmptyTable(); }
 
   private:
     TVeskDatabase database_{nullptr, "CutDatabase"};
@@ -131,6 +135,67 @@ Row RowOf(const std::string& table, std::int32_t k, std::int32_t memoBytes) {
                 : std::string()};
 }
 
+// What the tables of a sound file declare (structure_map.h), by table name, as the engine's map
+// reads them; the file's size; and where its last table header ends.
+struct Layout {
+    std::map<std::string, std::vector<TStructure>> tables;
+    std::int64_t size = 0;
+    std::int64_t headersEnd = 0;
+
+    explicit Layout(const std::string& path) {
+        TVeskDBFileIO file;
+        file.Open(path, mtDisk, false);
+        std::vector<std::string> names;
+        file.GetTableNames(names);
+        TFileLockGuard lock(file);
+        file.RefreshLostEnd();
+        RefreshStructureMap(file, -1);
+        size = file.FileSize();
+        for (std::int32_t t = 0; t < file.TableCount(); ++t) {
+            tables[names[static_cast<size_t>(t)]] = file.Structures().Find(t)->Structures();
+            headersEnd = std::max(headersEnd, file.TableHeaderPos(t) + format::kTableHeaderSize);
+        }
+    }
+    // The tables a cut to `end` bytes takes contents of: refused from then on.
+    std::set<std::string> DamagedBy(std::int64_t end) const {
+        std::set<std::string> damaged;
+        for (const auto& [name, structures] : tables)
+            for (const TStructure& s : structures)
+                if (HoldsContents(s) && DataEnd(s) > end)
+                    damaged.insert(name);
+        return damaged;
+    }
+    // Cuts at every boundary of a structure past the headers (its start, the end of its
+    // contents, its end) and two bytes either side.
+    std::vector<std::int64_t> BoundaryCuts() const {
+        std::set<std::int64_t> cuts;
+        for (const auto& [name, structures] : tables)
+            for (const TStructure& s : structures)
+                for (const std::int64_t boundary : {s.at, DataEnd(s), s.end})
+                    for (std::int64_t d = -2; d <= 2; ++d)
+                        if (boundary + d > headersEnd && boundary + d < size)
+                            cuts.insert(size - (boundary + d));
+        return {cuts.begin(), cuts.end()};
+    }
+    // Every byte a damaged table declares (in the cut file: what lay only in the bytes it lost
+    // is unknown) is as it was inside the cut file, and zero (never written) past its end.
+    void ExpectUntouched(const std::set<std::string>& damaged,
+                         const std::vector<std::uint8_t>& built, std::int64_t end,
+                         const std::vector<std::uint8_t>& now) const {
+        for (const std::string& name : damaged)
+            for (const TStructure& s : tables.at(name))
+                for (std::int64_t at = s.at;
+                     at < s.end && at < static_cast<std::int64_t>(now.size()); ++at) {
+                    const std::uint8_t was = at < end ? built[static_cast<size_t>(at)] : 0;
+                    if (now[static_cast<size_t>(at)] != was) {
+                        ADD_FAILURE()
+                            << "a byte of table '" << name << "' at " << at << " was written";
+                        return;
+                    }
+                }
+    }
+};
+
 class CutFile : public ::testing::Test {
   protected:
     void SetUp() override { VeskDB_Initialization(); }
@@ -139,7 +204,8 @@ class CutFile : public ::testing::Test {
     // The file as the writers lay it: a row of "early", then rounds whose rows interleave
     // (hist, notes, opts), so that the end of the file is opts' last record; with
     // lateLast, "late" gets its first row last, and its index chunk ends the file (only its
-    // used part, the first bytes, holds anything).
+    // used part, the first bytes, holds anything). In the second round hist's memo is empty
+    // and notes' row is deleted, so that areas no live row needs lie among the others.
     std::vector<std::uint8_t> Build(bool lateLast) {
         const std::string path = folder_ / (lateLast ? "late_last.dat" : "opts_last.dat");
         CreateDatabaseFile(path, Schema());
@@ -147,8 +213,10 @@ class CutFile : public ::testing::Test {
             Connected connected(path);
             connected.Append("early", RowOf("early", 1, 0));
             for (std::int32_t round = 1; round <= 3; ++round) {
-                connected.Append("hist", RowOf("hist", round, 280 + round));
+                connected.Append("hist", RowOf("hist", round, round == 2 ? 0 : 280 + round));
                 connected.Append("notes", RowOf("notes", round, 100));
+                if (round == 2)
+                    connected.DeleteLast("notes");
                 connected.Append("opts", RowOf("opts", round, 0));
             }
             if (lateLast)
@@ -159,13 +227,15 @@ class CutFile : public ::testing::Test {
 
     // Cuts cut bytes off the file, then writes to every table the cut leaves readable and
     // checks what a fresh handle, vesk dump and vesk check make of the file.
-    void CutAndWrite(const std::vector<std::uint8_t>& built, std::int64_t cut) {
+    void CutAndWrite(const std::vector<std::uint8_t>& built, const Layout& layout,
+                     std::int64_t cut) {
         const std::string path = folder_ / "cut.dat";
         {
             std::ofstream out(path, std::ios::binary | std::ios::trunc);
             out.write(reinterpret_cast<const char*>(built.data()),
                       static_cast<std::streamsize>(built.size()) - cut);
         }
+        const Layout declared(path);
         std::map<std::string, Rows> sound;
         std::map<std::string, std::string> damaged;  // the table's error before the writes
         {
@@ -178,7 +248,13 @@ class CutFile : public ::testing::Test {
                 }
             }
         }
-        ASSERT_FALSE(sound.empty());
+        // Refused are exactly the tables whose contents the cut took.
+        const std::int64_t end = static_cast<std::int64_t>(built.size()) - cut;
+        std::set<std::string> refused;
+        for (const auto& [name, error] : damaged)
+            refused.insert(name);
+        EXPECT_EQ(refused, layout.DamagedBy(end));
+        ExpectCheckNames(path, refused);
         for (auto& [name, rows] : sound) {
             SCOPED_TRACE("writes to " + name);
             const Row appended = RowOf(name, 40, 500), second = RowOf(name, 41, 70);
@@ -191,6 +267,14 @@ class CutFile : public ::testing::Test {
             rows.push_back(appended);
             rows.front() = modified;
         }
+        // Emptied, a table starts anew; the others read on.
+        if (!sound.empty()) {
+            const std::string emptied = sound.begin()->first;
+            Connected(path).Empty(emptied);
+            Connected(path).Append(emptied, RowOf(emptied, 50, 90));
+            sound[emptied] = {RowOf(emptied, 50, 90)};
+        }
+        declared.ExpectUntouched(refused, built, end, testing_bytes::FileBytes(path));
         Connected connected(path);
         for (const auto& [name, rows] : sound)
             EXPECT_EQ(connected.Read(name), rows) << name;
@@ -211,20 +295,24 @@ class CutFile : public ::testing::Test {
                       0u)
                 << err.str();
         }
-        // vesk check names the damaged tables and nothing else.
+        ExpectCheckNames(path, refused);
+    }
+
+    // vesk check names the damaged tables and nothing else.
+    static void ExpectCheckNames(const std::string& path, const std::set<std::string>& damaged) {
         const vesktool::CheckReport report = vesktool::CheckFile(path);
         EXPECT_TRUE(report.interrupted.empty());
         std::set<std::string> named;
         for (const std::string& problem : report.problems) {
             bool ofDamaged = false;
-            for (const auto& [name, error] : damaged)
+            for (const std::string& name : damaged)
                 if (problem.find("table '" + name + "'") != std::string::npos) {
                     named.insert(name);
                     ofDamaged = true;
                 }
             EXPECT_TRUE(ofDamaged) << problem;
         }
-        EXPECT_EQ(named.size(), damaged.size());
+        EXPECT_EQ(named, damaged);
     }
 
     ScratchFolder folder_;
@@ -245,10 +333,25 @@ std::vector<std::int64_t> Cuts() {
 TEST_F(CutFile, EveryTableACutDoesNotDamageTakesWritesAndTheDamagedStayRefused) {
     for (const bool lateLast : {false, true}) {
         const std::vector<std::uint8_t> built = Build(lateLast);
+        const Layout layout(folder_ / (lateLast ? "late_last.dat" : "opts_last.dat"));
         for (const std::int64_t cut : Cuts()) {
             SCOPED_TRACE((lateLast ? "late last, cut by " : "opts last, cut by ") +
                          std::to_string(cut));
-            CutAndWrite(built, cut);
+            CutAndWrite(built, layout, cut);
+        }
+    }
+}
+
+// The same at every boundary of every structure past the table headers, and a few bytes
+// either side.
+TEST_F(CutFile, ACutAtAnyStructureBoundaryDamagesOnlyTheTablesWhoseContentsItTook) {
+    for (const bool lateLast : {false, true}) {
+        const std::vector<std::uint8_t> built = Build(lateLast);
+        const Layout layout(folder_ / (lateLast ? "late_last.dat" : "opts_last.dat"));
+        for (const std::int64_t cut : layout.BoundaryCuts()) {
+            SCOPED_TRACE((lateLast ? "late last, cut by " : "opts last, cut by ") +
+                         std::to_string(cut));
+            CutAndWrite(built, layout, cut);
         }
     }
 }
@@ -301,6 +404,39 @@ TEST_F(CutFile, AWildOffsetInOneTableNeitherStopsNorBloatsWritesToTheOthers) {
         for (const std::string& problem : report.problems)
             EXPECT_NE(problem.find("table 'opts'"), std::string::npos) << problem;
     }
+}
+
+// A note that holds as many parts as earlier writers noted at most (32, here past the end of
+// the file, as a write cut short before it grew the file leaves them), and a new cut: writes to
+// the tables the cut spared go on, the table it damaged stays refused, and the note keeps only
+// the parts a damaged table needs.
+TEST_F(CutFile, ANoteFullOfLostPartsNeverStopsWritesToSoundTables) {
+    std::vector<std::uint8_t> bytes = Build(false);
+    const auto size = static_cast<std::int64_t>(bytes.size());
+    TLostParts parts;
+    for (std::int64_t p = 0; p < 32; ++p)
+        parts.emplace_back(size + 1000 + 100 * p, size + 1050 + 100 * p);
+    PutLostEnd(bytes.data() + kLostEndAt, parts);
+    bytes.resize(bytes.size() - 5);  // opts' last record loses its last bytes
+    const std::string path = folder_ / "noted.dat";
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
+    }
+    Connected(path).Append("early", RowOf("early", 7, 0));
+    Connected(path).Append("notes", RowOf("notes", 7, 700));
+    {
+        Connected connected(path);
+        EXPECT_EQ(connected.Read("early").back(), RowOf("early", 7, 0));
+        EXPECT_EQ(connected.Read("notes").back(), RowOf("notes", 7, 700));
+        EXPECT_THROW(connected.Read("opts"), EDatabaseError);
+    }
+    ExpectCheckNames(path, {"opts"});
+    TLostParts noted;
+    EXPECT_EQ(ReadLostEnd(testing_bytes::FileBytes(path).data() + kLostEndAt, noted), "");
+    ASSERT_EQ(noted.size(), 1u);
+    EXPECT_EQ(noted.front().first, size - 5);
 }
 
 }  // namespace
