@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
@@ -437,6 +438,144 @@ TEST_F(CutFile, ANoteFullOfLostPartsNeverStopsWritesToSoundTables) {
     EXPECT_EQ(ReadLostEnd(testing_bytes::FileBytes(path).data() + kLostEndAt, noted), "");
     ASSERT_EQ(noted.size(), 1u);
     EXPECT_EQ(noted.front().first, size - 5);
+}
+
+void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+}
+
+// Any table by its field types, for a file whose schema the test does not lay itself.
+using AnyRows = std::vector<std::vector<std::string>>;
+
+AnyRows ReadAny(TVeskTable& table) {
+    AnyRows rows;
+    for (table.First(); !table.Eof(); table.Next()) {
+        std::vector<std::string> row;
+        for (std::int32_t f = 0; f < table.Fields().Count(); ++f) {
+            TField& field = table.Fields().Fields(f);
+            if (!field.IsBlob()) {
+                row.push_back(field.AsString());
+                continue;
+            }
+            const auto blob = table.CreateBlobStream(field, TBlobStreamMode::bmRead);
+            std::string value(static_cast<size_t>(blob->Size()), '\0');
+            blob->ReadBuffer(value.data(), blob->Size());
+            row.push_back(value);
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// Values of row n in every field the engine does not assign: distinct from any other row's.
+void FillAny(TVeskTable& table, std::int32_t n) {
+    for (std::int32_t f = 0; f < table.Fields().Count(); ++f) {
+        TField& field = table.Fields().Fields(f);
+        switch (field.DataType()) {
+            case ftString:
+                field.SetAsString("w" + std::to_string(n));
+                break;
+            case ftInteger:
+            case ftSmallint:
+            case ftWord:
+                field.SetAsInteger(n);
+                break;
+            case ftBoolean:
+                field.SetAsBoolean(n % 2 != 0);
+                break;
+            default:
+                break;  // automatic keys and the types the program's files do not hold
+        }
+    }
+}
+
+// The shipped all.dat, cut at every structure boundary past its headers: the tables whose
+// contents the cut took are refused, by the loader and by vesk check alike, before and after
+// appends, modifies, deletes and empties of every other table, which read on.
+TEST_F(CutFile, TheShippedAllDatCutAtAnyStructureBoundaryKeepsItsOtherTables) {
+    const std::string shipped = std::string(ZANTROPE_APP_DIR) + "/all.dat";
+    const std::vector<std::uint8_t> built = testing_bytes::FileBytes(shipped);
+    const Layout layout(shipped);
+    const std::string path = folder_ / "all.dat";
+    const auto connect = [&](TVeskDatabase& database) {
+        database.SetDatabaseName("cut");
+        database.SetFileName(path);
+        database.Open();
+    };
+    const auto onTable = [&](const std::string& name, const std::function<void(TVeskTable&)>& use) {
+        TVeskDatabase database(nullptr, "CutDatabase");
+        connect(database);
+        TVeskTable table("T" + name);
+        table.SetDatabaseName("cut");
+        table.SetTableName(name);
+        table.Open();
+        use(table);
+    };
+    std::map<std::string, AnyRows> whole;
+    WriteBytes(path, built);
+    for (const auto& [name, structures] : layout.tables)
+        onTable(name, [&](TVeskTable& table) { whole[name] = ReadAny(table); });
+    std::int32_t n = 1;
+    const std::vector<std::int64_t> cuts = layout.BoundaryCuts();
+    ASSERT_GT(cuts.size(), 30u) << "the shipped file holds rows past its headers";
+    for (const std::int64_t cut : cuts) {
+        SCOPED_TRACE("cut by " + std::to_string(cut));
+        const std::int64_t end = static_cast<std::int64_t>(built.size()) - cut;
+        WriteBytes(path, std::vector<std::uint8_t>(built.begin(), built.begin() + end));
+        const Layout declared(path);
+        const std::set<std::string> damaged = layout.DamagedBy(end);
+        const auto readEvery = [&](std::map<std::string, AnyRows>& read) {
+            for (const auto& [name, structures] : layout.tables) {
+                std::string error;
+                try {
+                    onTable(name, [&](TVeskTable& table) { read[name] = ReadAny(table); });
+                } catch (const EDatabaseError& e) {
+                    error = e.what();
+                }
+                EXPECT_EQ(!error.empty(), damaged.count(name) != 0) << name << ": " << error;
+                if (!error.empty()) {
+                    EXPECT_NE(error.find("table '" + name + "'"), std::string::npos) << error;
+                }
+            }
+        };
+        std::map<std::string, AnyRows> before;
+        readEvery(before);
+        for (const auto& [name, rows] : before)
+            EXPECT_EQ(rows, whole[name]) << name;
+        ExpectCheckNames(path, damaged);
+        // Every table that reads takes an append, a modify and a delete; the first is emptied
+        // and takes a row again. What each read right after its own writes, it reads after all.
+        std::map<std::string, AnyRows> written;
+        for (const auto& [name, rows] : before) {
+            onTable(name, [&](TVeskTable& table) {
+                table.Append();
+                FillAny(table, ++n);
+                table.Post();
+                table.First();
+                table.Edit();
+                FillAny(table, ++n);
+                table.Post();
+                table.Last();
+                table.Delete();
+                if (name == before.begin()->first) {
+                    table.EmptyTable();
+                    table.Append();
+                    FillAny(table, ++n);
+                    table.Post();
+                }
+            });
+            onTable(name, [&](TVeskTable& table) { written[name] = ReadAny(table); });
+            EXPECT_EQ(written[name].size(), name == before.begin()->first ? 1u : rows.size())
+                << name;
+        }
+        std::map<std::string, AnyRows> after;
+        readEvery(after);
+        EXPECT_EQ(after, written);
+        ExpectCheckNames(path, damaged);
+        declared.ExpectUntouched(damaged, built, end, testing_bytes::FileBytes(path));
+    }
 }
 
 }  // namespace
