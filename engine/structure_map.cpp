@@ -280,13 +280,6 @@ void TStructureMap::SetLostEnd(const std::vector<std::pair<std::int64_t, std::in
     Set(std::move(lost));
 }
 
-std::string TStructureMap::LostPartOn(std::int64_t at, std::int64_t end) const {
-    for (const auto& [from, to] : lost_)
-        if (from < end && at < to)
-            return LostPartText(from, to);
-    return {};
-}
-
 std::int64_t TStructureMap::MaxEnd() const {
     std::int64_t end = 0;
     for (const auto& [tableNo, table] : tables_)
@@ -342,6 +335,13 @@ const std::pair<std::int64_t, std::int64_t>* PartMet(const TFileRanges& parts, s
 constexpr std::int64_t kNoteReach = std::numeric_limits<std::int32_t>::max();
 
 }  // namespace
+
+std::string TStructureMap::LostPartOn(std::int64_t at, std::int64_t end) const {
+    if (lost_.empty())
+        return {};
+    const auto* part = PartMet(lost_, at, end);
+    return part == nullptr ? std::string() : LostPartText(part->first, part->second);
+}
 
 TFileRanges TStructureMap::PartsToNote(std::int64_t fileSize) const {
     TFileRanges parts = lost_;
