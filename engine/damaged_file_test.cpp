@@ -273,8 +273,9 @@ TEST_F(OnDisk, StructuresThatShareBytesRefuseTheirTablesBeforeAnyWrite) {
             return std::find(c.refused.begin(), c.refused.end(), table) != c.refused.end();
         };
         for (const std::string table : {"proxy", "ext"}) {
-            if (!refused(table))
+            if (!refused(table)) {
                 EXPECT_EQ(ErrorOf([&] { Connected(path_).Append(table, 78); }), "") << table;
+            }
         }
         Connected after(path_);
         for (const std::string table : {"proxy", "ext"}) {

@@ -176,6 +176,13 @@ inline std::vector<OverlapCase> OverlapCases() {
          [](F& f) { f.image.PutI32(f.ext.Header + format::kHdrFirstChunk, f.image.End() - 2); },
          {"ext"},
          [](const F&) { return std::string("table 'ext'"); }},
+        {"an index-tab chunk that starts 2 bytes before the end of the file",
+         [](F& f) {
+             f.image.PutI32(TestImage::IndexDefAt(f.ext, 0) + format::kIdxFirstChunk,
+                            f.image.End() - 2);
+         },
+         {"ext"},
+         [](const F&) { return std::string("table 'ext'"); }},
         {"a first record-tab chunk at 2,000,000,000",
          [](F& f) { f.image.PutI32(f.ext.Header + format::kHdrFirstChunk, 2000000000); },
          {"ext"},
