@@ -407,30 +407,37 @@ TEST_F(CutFile, AWildOffsetInOneTableNeitherStopsNorBloatsWritesToTheOthers) {
     }
 }
 
-// A note that holds as many parts as earlier writers noted at most (32, here past the end of
-// the file, as a write cut short before it grew the file leaves them), and a new cut: writes to
-// the tables the cut spared go on, the table it damaged stays refused, and the note keeps only
-// the parts a damaged table needs.
+void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+}
+
+// A note that holds as many parts as earlier writers noted at most (32, here in the dead space
+// an emptied table left behind), and a new cut: writes to the tables the cut spared go on, the
+// table it damaged stays refused, and the note keeps only the parts a damaged table needs.
 TEST_F(CutFile, ANoteFullOfLostPartsNeverStopsWritesToSoundTables) {
-    std::vector<std::uint8_t> bytes = Build(false);
-    const auto size = static_cast<std::int64_t>(bytes.size());
+    const std::vector<std::uint8_t> built = Build(false);
+    const std::string path = folder_ / "opts_last.dat";
+    const std::int64_t notesHeader =
+        format::GetI32(built.data() + format::kTableTabAt + format::kTabOffsets + 4 * 2);
+    const std::int64_t deadChunk =
+        format::GetI32(built.data() + notesHeader + format::kHdrFirstChunk);
+    Connected(path).Empty("notes");
+    std::vector<std::uint8_t> bytes = testing_bytes::FileBytes(path);
     TLostParts parts;
     for (std::int64_t p = 0; p < 32; ++p)
-        parts.emplace_back(size + 1000 + 100 * p, size + 1050 + 100 * p);
+        parts.emplace_back(deadChunk + 10 + 100 * p, deadChunk + 11 + 100 * p);
     PutLostEnd(bytes.data() + kLostEndAt, parts);
+    const auto size = static_cast<std::int64_t>(bytes.size());
     bytes.resize(bytes.size() - 5);  // opts' last record loses its last bytes
-    const std::string path = folder_ / "noted.dat";
-    {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
-    }
+    WriteBytes(path, bytes);
     Connected(path).Append("early", RowOf("early", 7, 0));
     Connected(path).Append("notes", RowOf("notes", 7, 700));
     {
         Connected connected(path);
         EXPECT_EQ(connected.Read("early").back(), RowOf("early", 7, 0));
-        EXPECT_EQ(connected.Read("notes").back(), RowOf("notes", 7, 700));
+        EXPECT_EQ(connected.Read("notes"), (Rows{RowOf("notes", 7, 700)}));
         EXPECT_THROW(connected.Read("opts"), EDatabaseError);
     }
     ExpectCheckNames(path, {"opts"});
@@ -438,12 +445,6 @@ TEST_F(CutFile, ANoteFullOfLostPartsNeverStopsWritesToSoundTables) {
     EXPECT_EQ(ReadLostEnd(testing_bytes::FileBytes(path).data() + kLostEndAt, noted), "");
     ASSERT_EQ(noted.size(), 1u);
     EXPECT_EQ(noted.front().first, size - 5);
-}
-
-void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
 }
 
 // Any table by its field types, for a file whose schema the test does not lay itself.
