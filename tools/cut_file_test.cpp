@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <memory>
@@ -36,9 +37,11 @@ namespace {
 using vesktool::testing::ScratchFolder;
 
 // Every table has the key k (a unique index) and the text t; those named in kWithMemo a memo m
-// as well; "hist" has an index on t, so that a modify moves its row in an order.
+// as well, "notes" a binary blob b besides; "hist" has an index on t, so that a modify moves its
+// row in an order.
 const std::vector<std::string> kTables = {"early", "hist", "notes", "opts", "late"};
 const std::set<std::string> kWithMemo = {"hist", "notes"};
+const std::string kWithBlob = "notes";
 
 DatabaseSchema Schema() {
     DatabaseSchema schema;
@@ -46,6 +49,8 @@ DatabaseSchema Schema() {
         SchemaTable table{name, {{"k", ftInteger, 0, 0}, {"t", ftString, 24, 0}}, {}};
         if (kWithMemo.count(name) != 0)
             table.fields.push_back({"m", ftMemo, 0, 0});
+        if (name == kWithBlob)
+            table.fields.push_back({"b", ftBlob, 0, 0});
         table.indexes.push_back({"pk", format::kIdxPrimary | format::kIdxUnique, {0}});
         if (name == "hist")
             table.indexes.push_back({"byt", 0, {1}});
@@ -58,6 +63,7 @@ struct Row {
     std::int32_t k = 0;
     std::string t;
     std::string m;
+    std::string b;
     bool operator==(const Row&) const = default;
 };
 using Rows = std::vector<Row>;  // in physical order
@@ -82,15 +88,21 @@ class Connected {
     Rows Read(const std::string& name) {
         TVeskTable& table = Table(name);
         Rows rows;
+        const auto blob = [&](const char* field) {
+            const auto stream =
+                table.CreateBlobStream(table.FieldByName(field), TBlobStreamMode::bmRead);
+            std::string value;
+            char bytes[4096];
+            for (std::int64_t got; (got = stream->Read(bytes, sizeof bytes)) > 0;)
+                value.append(bytes, static_cast<size_t>(got));
+            return value;
+        };
         for (table.First(); !table.Eof(); table.Next()) {
-            Row row{table.FieldByName("k").AsInteger(), table.FieldByName("t").AsString(), {}};
-            if (kWithMemo.count(name) != 0) {
-                const auto memo =
-                    table.CreateBlobStream(table.FieldByName("m"), TBlobStreamMode::bmRead);
-                char bytes[4096];
-                for (std::int64_t got; (got = memo->Read(bytes, sizeof bytes)) > 0;)
-                    row.m.append(bytes, static_cast<size_t>(got));
-            }
+            Row row{table.FieldByName("k").AsInteger(), table.FieldByName("t").AsString(), {}, {}};
+            if (kWithMemo.count(name) != 0)
+                row.m = blob("m");
+            if (name == kWithBlob)
+                row.b = blob("b");
             rows.push_back(row);
         }
         return rows;
@@ -98,11 +110,15 @@ class Connected {
     static void Put(TVeskTable& table, const std::string& name, const Row& row) {
         table.FieldByName("k").SetAsInteger(row.k);
         table.FieldByName("t").SetAsString(row.t);
-        if (kWithMemo.count(name) != 0) {
-            const auto memo =
-                table.CreateBlobStream(table.FieldByName("m"), TBlobStreamMode::bmWrite);
-            memo->Write(row.m.data(), static_cast<std::int64_t>(row.m.size()));
-        }
+        const auto blob = [&](const char* field, const std::string& value) {
+            const auto stream =
+                table.CreateBlobStream(table.FieldByName(field), TBlobStreamMode::bmWrite);
+            stream->Write(value.data(), static_cast<std::int64_t>(value.size()));
+        };
+        if (kWithMemo.count(name) != 0)
+            blob("m", row.m);
+        if (name == kWithBlob)
+            blob("b", row.b);
     }
     void Append(const std::string& name, const Row& row) {
         TVeskTable& table = Table(name);
@@ -133,6 +149,9 @@ Row RowOf(const std::string& table, std::int32_t k, std::int32_t memoBytes) {
     return {k, table + std::to_string(k),
             kWithMemo.count(table) != 0
                 ? std::string(static_cast<size_t>(memoBytes), static_cast<char>('a' + k % 26))
+                : std::string(),
+            table == kWithBlob
+                ? std::string(static_cast<size_t>(memoBytes / 2 + 1), static_cast<char>(k % 7))
                 : std::string()};
 }
 
@@ -260,7 +279,8 @@ class CutFile : public ::testing::Test {
             SCOPED_TRACE("writes to " + name);
             const Row appended = RowOf(name, 40, 500), second = RowOf(name, 41, 70);
             const Row modified = {rows.empty() ? 40 : rows.front().k, "aa modified",
-                                  kWithMemo.count(name) != 0 ? std::string(900, 'z') : ""};
+                                  kWithMemo.count(name) != 0 ? std::string(900, 'z') : "",
+                                  name == kWithBlob ? std::string(3, '\xff') : ""};
             Connected(path).Append(name, appended);
             Connected(path).Append(name, second);
             Connected(path).ModifyFirst(name, modified);
@@ -268,9 +288,12 @@ class CutFile : public ::testing::Test {
             rows.push_back(appended);
             rows.front() = modified;
         }
-        // Emptied, a table starts anew; the others read on.
+        // Emptied, a table starts anew; the others read on. Each cut empties another one.
         if (!sound.empty()) {
-            const std::string emptied = sound.begin()->first;
+            const std::string emptied =
+                std::next(sound.begin(), static_cast<std::ptrdiff_t>(cut) %
+                                             static_cast<std::ptrdiff_t>(sound.size()))
+                    ->first;
             Connected(path).Empty(emptied);
             Connected(path).Append(emptied, RowOf(emptied, 50, 90));
             sound[emptied] = {RowOf(emptied, 50, 90)};
@@ -546,9 +569,16 @@ TEST_F(CutFile, TheShippedAllDatCutAtAnyStructureBoundaryKeepsItsOtherTables) {
         for (const auto& [name, rows] : before)
             EXPECT_EQ(rows, whole[name]) << name;
         ExpectCheckNames(path, damaged);
-        // Every table that reads takes an append, a modify and a delete; the first is emptied
-        // and takes a row again. What each read right after its own writes, it reads after all.
+        // Every table that reads takes an append, a modify and a delete; one, another at each
+        // cut, is emptied and takes a row again. What each read right after its own writes, it
+        // reads after all.
         std::map<std::string, AnyRows> written;
+        const std::string emptied =
+            before.empty()
+                ? std::string()
+                : std::next(before.begin(), static_cast<std::ptrdiff_t>(cut) %
+                                                static_cast<std::ptrdiff_t>(before.size()))
+                      ->first;
         for (const auto& [name, rows] : before) {
             onTable(name, [&](TVeskTable& table) {
                 table.Append();
@@ -560,7 +590,7 @@ TEST_F(CutFile, TheShippedAllDatCutAtAnyStructureBoundaryKeepsItsOtherTables) {
                 table.Post();
                 table.Last();
                 table.Delete();
-                if (name == before.begin()->first) {
+                if (name == emptied) {
                     table.EmptyTable();
                     table.Append();
                     FillAny(table, ++n);
@@ -568,8 +598,7 @@ TEST_F(CutFile, TheShippedAllDatCutAtAnyStructureBoundaryKeepsItsOtherTables) {
                 }
             });
             onTable(name, [&](TVeskTable& table) { written[name] = ReadAny(table); });
-            EXPECT_EQ(written[name].size(), name == before.begin()->first ? 1u : rows.size())
-                << name;
+            EXPECT_EQ(written[name].size(), name == emptied ? 1u : rows.size()) << name;
         }
         std::map<std::string, AnyRows> after;
         readEvery(after);
