@@ -278,6 +278,32 @@ TEST_F(OnDisk, StructuresThatShareBytesRefuseTheirTablesBeforeAnyWrite) {
             EXPECT_TRUE(testing_bytes::FileBytes(path_) == fixture.image.bytes)
                 << "the file was written";
         }
+        // One verdict before and after writes: every table not refused takes an append and
+        // reads with it, every refused one stays refused, and the file grows only by what the
+        // new rows need, whatever offsets the damage holds.
+        fixture.image.WriteTo(path_);
+        const auto refused = [&](const std::string& table) {
+            return std::find(c.refused.begin(), c.refused.end(), table) != c.refused.end();
+        };
+        for (const std::string table : {"proxy", "ext"}) {
+            if (!refused(table)) {
+                EXPECT_EQ(ErrorOf([&] { Connected(path_).Append(table, 78); }), "") << table;
+            }
+        }
+        Connected after(path_);
+        for (const std::string table : {"proxy", "ext"}) {
+            SCOPED_TRACE(table + " after the writes");
+            std::vector<std::int32_t> read;
+            const std::string error = ErrorOf([&] { read = after.FirstColumn(table); });
+            if (refused(table)) {
+                EXPECT_EQ(error.rfind("Database file '" + path_ + "' is damaged: ", 0), 0u)
+                    << error;
+            } else {
+                EXPECT_EQ(error, "");
+                EXPECT_EQ(std::count(read.begin(), read.end(), 78), 1);
+            }
+        }
+        EXPECT_LT(testing_bytes::FileBytes(path_).size(), fixture.image.bytes.size() + 65536);
     }
 }
 

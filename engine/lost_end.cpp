@@ -38,7 +38,7 @@ std::string ReadLostEnd(const std::uint8_t* note, TLostParts& parts) {
     return {};
 }
 
-bool AddLostPart(TLostParts& parts, std::int64_t from, std::int64_t to) {
+void AddLostPart(TLostParts& parts, std::int64_t from, std::int64_t to) {
     TLostParts joined;
     for (const auto& part : parts) {
         if (part.second < from || part.first > to) {
@@ -49,11 +49,8 @@ bool AddLostPart(TLostParts& parts, std::int64_t from, std::int64_t to) {
         to = std::max(to, part.second);
     }
     joined.emplace_back(from, to);
-    if (joined.size() > static_cast<size_t>(kMaxLostParts))
-        return false;
     std::sort(joined.begin(), joined.end());
     parts.swap(joined);
-    return true;
 }
 
 void PutLostEnd(std::uint8_t* note, const TLostParts& parts) {

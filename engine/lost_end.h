@@ -8,7 +8,9 @@
 //
 // The note lies in bytes of the file's fixed part that the format leaves unread (a writer of a
 // fresh file writes zeros there): a tag, a count and that many [from, to) pairs of 32-bit
-// offsets, sorted and apart. Bytes without the tag note nothing.
+// offsets, sorted and apart. Bytes without the tag note nothing. A table needs at most one part
+// noted to stay refused (TStructureMap::PartsToNote), so the note has a slot for every table a
+// file can hold; notes of fewer slots, as earlier writers made them, read as they are.
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -17,7 +19,7 @@
 namespace vesk {
 
 constexpr std::int64_t kLostEndAt = 16;
-constexpr std::int32_t kMaxLostParts = 32;
+constexpr std::int32_t kMaxLostParts = 256;
 constexpr std::int32_t kLostEndSize = 8 + 4 + kMaxLostParts * 8;
 
 // [from, to) of each part, sorted by offset, apart.
@@ -27,9 +29,8 @@ using TLostParts = std::vector<std::pair<std::int64_t, std::int64_t>>;
 // 40 parts" and the like), or an empty text. Never throws but std::bad_alloc.
 std::string ReadLostEnd(const std::uint8_t* note, TLostParts& parts);
 
-// Adds [from, to) to parts, joined with any part it meets. Returns false, leaving parts as
-// they were, when that would make more than kMaxLostParts.
-bool AddLostPart(TLostParts& parts, std::int64_t from, std::int64_t to);
+// Adds [from, to) to parts, joined with any part it meets (however many parts that makes).
+void AddLostPart(TLostParts& parts, std::int64_t from, std::int64_t to);
 
 // Writes parts (sorted, apart, at most kMaxLostParts, offsets within 32 bits) as the note.
 void PutLostEnd(std::uint8_t* note, const TLostParts& parts);

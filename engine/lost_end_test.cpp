@@ -28,8 +28,8 @@ TEST(LostEnd, ADamagedNoteIsNamed) {
         std::int32_t value;
         const char* problem;
     } cases[] = {
-        {"count over the slots", 8, kMaxLostParts + 1, "counts 33 parts, not 0 to 32"},
-        {"negative count", 8, -1, "counts -1 parts, not 0 to 32"},
+        {"count over the slots", 8, kMaxLostParts + 1, "counts 257 parts, not 0 to 256"},
+        {"negative count", 8, -1, "counts -1 parts, not 0 to 256"},
         {"in the fixed part", 12, 100,
          "gives part 0 as 100 to 5100, which is not after the one before and longer than 0"},
         {"empty", 16, 5000,
@@ -48,19 +48,35 @@ TEST(LostEnd, ADamagedNoteIsNamed) {
     }
 }
 
-TEST(LostEnd, APartJoinsThePartsItMeetsAndTheNoteHoldsAtMostItsSlots) {
+TEST(LostEnd, APartJoinsThePartsItMeets) {
     TLostParts parts;
-    EXPECT_TRUE(AddLostPart(parts, 9000, 9100));
-    EXPECT_TRUE(AddLostPart(parts, 5000, 5100));
-    EXPECT_TRUE(AddLostPart(parts, 9000, 9100));  // noted again: no second part
+    AddLostPart(parts, 9000, 9100);
+    AddLostPart(parts, 5000, 5100);
+    AddLostPart(parts, 9000, 9100);  // noted again: no second part
     EXPECT_EQ(parts, (TLostParts{{5000, 5100}, {9000, 9100}}));
-    EXPECT_TRUE(AddLostPart(parts, 5100, 9050));  // touches one, overlaps the other
+    AddLostPart(parts, 5100, 9050);  // touches one, overlaps the other
     EXPECT_EQ(parts, (TLostParts{{5000, 9100}}));
-    for (std::int64_t p = 1; p < kMaxLostParts; ++p)
-        EXPECT_TRUE(AddLostPart(parts, 10000 * p + 10000, 10000 * p + 10100));
-    const TLostParts full = parts;
-    EXPECT_FALSE(AddLostPart(parts, 900000, 900100));
+}
+
+// A note of as many parts as a file has table slots reads back; one of 32 parts, the most an
+// earlier writer noted, reads as it always did.
+TEST(LostEnd, TheNoteHoldsAPartForEveryTableSlot) {
+    std::vector<std::uint8_t> note(kLostEndSize, 0);
+    TLostParts full;
+    for (std::int64_t p = 0; p < kMaxLostParts; ++p)
+        full.emplace_back(10000 * p + 10000, 10000 * p + 10100);
+    ASSERT_EQ(kMaxLostParts, format::kMaxTables);
+    PutLostEnd(note.data(), full);
+    TLostParts parts;
+    EXPECT_EQ(ReadLostEnd(note.data(), parts), "");
     EXPECT_EQ(parts, full);
+    // Within the bytes the format leaves unread.
+    EXPECT_LE(kLostEndAt + kLostEndSize, format::kOptionsAt);
+    std::vector<std::uint8_t> earlier(kLostEndSize, 0);
+    const TLostParts old(full.begin(), full.begin() + 32);
+    PutLostEnd(earlier.data(), old);
+    EXPECT_EQ(ReadLostEnd(earlier.data(), parts), "");
+    EXPECT_EQ(parts, old);
 }
 
 }  // namespace

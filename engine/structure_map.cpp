@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <iterator>
+#include <limits>
 
 #include "engine/file_format.h"
+#include "engine/lost_end.h"
 #include "engine/stored_text.h"
 
 namespace vesk {
@@ -172,21 +174,23 @@ void TTableStructures::AddLostEnd(std::int64_t from, std::int64_t to) {
         Add({from, to, 0, 1, 0, TStructureKind::LostEnd});
 }
 
-void TTableStructures::AddRecord(std::int32_t entryNo, std::int64_t offset, std::int64_t size) {
+void TTableStructures::AddRecord(std::int32_t entryNo, std::int64_t offset, std::int64_t size,
+                                 bool live) {
     if (size <= 0 || offset < format::kFirstFreeAt)
         return;
     recordSize_ = size;
+    const std::int32_t held = live ? -1 : 0;
     if (!structures_.empty()) {
         TStructure& last = structures_.back();
         if (last.kind == TStructureKind::Record && last.end == offset &&
-            last.number + last.count == entryNo) {
+            last.number + last.count == entryNo && last.held == held) {
             ++last.count;
             last.end += size;
             maxEnd_ = std::max(maxEnd_, last.end);
             return;
         }
     }
-    Add({offset, offset + size, entryNo, 1, 0, TStructureKind::Record});
+    Add({offset, offset + size, entryNo, 1, 0, TStructureKind::Record, held});
 }
 
 bool TTableStructures::BlobAreaExtent(std::int64_t offset, std::int64_t stored,
@@ -201,11 +205,14 @@ bool TTableStructures::BlobAreaExtent(std::int64_t offset, std::int64_t stored,
 }
 
 void TTableStructures::AddBlobArea(std::int32_t entryNo, std::int32_t fieldNo, std::int64_t offset,
-                                   std::int64_t stored, std::int64_t allocated) {
+                                   std::int64_t stored, std::int64_t allocated, bool live) {
     std::int64_t end = 0;
-    if (BlobAreaExtent(offset, stored, allocated, end))
-        Add({offset, end, entryNo, 1, static_cast<std::int16_t>(fieldNo), TStructureKind::BlobArea,
-             offset + stored < end ? static_cast<std::int32_t>(stored) : -1});
+    if (!BlobAreaExtent(offset, stored, allocated, end))
+        return;
+    const std::int32_t held =
+        !live ? 0 : (offset + stored < end ? static_cast<std::int32_t>(stored) : -1);
+    Add({offset, end, entryNo, 1, static_cast<std::int16_t>(fieldNo), TStructureKind::BlobArea,
+         held});
 }
 
 const std::vector<TStructure>& TTableStructures::Structures() const {
@@ -273,13 +280,6 @@ void TStructureMap::SetLostEnd(const std::vector<std::pair<std::int64_t, std::in
     Set(std::move(lost));
 }
 
-std::string TStructureMap::LostPartOn(std::int64_t at, std::int64_t end) const {
-    for (const auto& [from, to] : lost_)
-        if (from < end && at < to)
-            return LostPartText(from, to);
-    return {};
-}
-
 std::int64_t TStructureMap::MaxEnd() const {
     std::int64_t end = 0;
     for (const auto& [tableNo, table] : tables_)
@@ -287,33 +287,137 @@ std::int64_t TStructureMap::MaxEnd() const {
     return end;
 }
 
-TPastTheEnd TStructureMap::PastTheEnd(std::int64_t fileSize) const {
-    TPastTheEnd past;
-    past.lostFrom = fileSize;
-    std::int64_t furthest = fileSize;
+TFileRanges TStructureMap::ReservedPast(std::int64_t fileSize) const {
+    TFileRanges reserved;
     for (const auto& [tableNo, table] : tables_) {
         if (table.MaxEnd() <= fileSize)
             continue;
+        for (const TStructure& s : table.Structures())
+            if (s.end > fileSize)
+                reserved.emplace_back(s.at, s.end);
+    }
+    std::sort(reserved.begin(), reserved.end());
+    TFileRanges joined;
+    for (const auto& range : reserved) {
+        if (!joined.empty() && range.first <= joined.back().second)
+            joined.back().second = std::max(joined.back().second, range.second);
+        else
+            joined.push_back(range);
+    }
+    return joined;
+}
+
+std::string TStructureMap::StructureAt(std::int64_t at) const {
+    for (const auto& [tableNo, table] : tables_)
+        for (const TStructure& s : table.Structures())
+            if (s.at <= at && at < s.end)
+                return table.Describe(s, at);
+    return {};
+}
+
+namespace {
+
+// The first noted part that [at, end) shares a byte with, from parts sorted and apart; null
+// when none.
+const std::pair<std::int64_t, std::int64_t>* PartMet(const TFileRanges& parts, std::int64_t at,
+                                                     std::int64_t end) {
+    if (end <= at)
+        return nullptr;
+    const auto after =
+        std::upper_bound(parts.begin(), parts.end(), at,
+                         [](std::int64_t point, const std::pair<std::int64_t, std::int64_t>& part) {
+                             return point < part.second;
+                         });
+    return after != parts.end() && after->first < end ? &*after : nullptr;
+}
+
+// The offsets the note holds are 32-bit; the file is never grown past them.
+constexpr std::int64_t kNoteReach = std::numeric_limits<std::int32_t>::max();
+
+}  // namespace
+
+std::string TStructureMap::LostPartOn(std::int64_t at, std::int64_t end) const {
+    if (lost_.empty())
+        return {};
+    const auto* part = PartMet(lost_, at, end);
+    return part == nullptr ? std::string() : LostPartText(part->first, part->second);
+}
+
+TFileRanges TStructureMap::PartsToNote(std::int64_t fileSize) const {
+    TFileRanges parts = lost_;
+    for (const auto& [tableNo, table] : tables_) {
+        if (tableNo == kLostEndTable || table.MaxEnd() <= fileSize)
+            continue;
+        const TStructure* firstLost = nullptr;
+        bool noted = false;
         for (const TStructure& s : table.Structures()) {
-            if (s.end <= fileSize)
+            if (!HoldsContents(s))
                 continue;
-            // A structure whose contents end inside the file lost nothing: what lies past the
-            // end of it is its own and zero. Any other lost its bytes past the end, all of
-            // them (a cut chunk's unused entries and a blob area's padding too: they are no
-            // one else's).
-            if (DataEnd(s) <= fileSize)
-                past.lostFrom = std::max(past.lostFrom, s.end);
-            else
-                past.lostTo = std::max(past.lostTo, s.end);
-            if (s.end > furthest) {
-                furthest = s.end;
-                past.furthest = table.Describe(s, s.at);
+            if (PartMet(lost_, s.at, DataEnd(s)) != nullptr) {
+                noted = true;
+                break;
+            }
+            if (firstLost == nullptr && DataEnd(s) > fileSize &&
+                std::max(s.at, fileSize) < kNoteReach)
+                firstLost = &s;
+        }
+        if (noted || firstLost == nullptr)
+            continue;
+        AddLostPart(parts, std::max(firstLost->at, fileSize),
+                    std::min(DataEnd(*firstLost), kNoteReach));
+    }
+    // Which tables' contents lie on each part.
+    std::vector<std::vector<std::int32_t>> holders(parts.size());
+    std::map<std::int32_t, std::int32_t> partsHeld;
+    for (const auto& [tableNo, table] : tables_) {
+        if (tableNo == kLostEndTable)
+            continue;
+        for (const TStructure& s : table.Structures()) {
+            if (!HoldsContents(s))
+                continue;
+            for (const auto* part = PartMet(parts, s.at, DataEnd(s));
+                 part != nullptr && part != parts.data() + parts.size() && part->first < DataEnd(s);
+                 ++part) {
+                std::vector<std::int32_t>& on = holders[static_cast<size_t>(part - parts.data())];
+                if (on.empty() || on.back() != tableNo) {
+                    on.push_back(tableNo);
+                    ++partsHeld[tableNo];
+                }
             }
         }
     }
-    if (past.lostTo <= past.lostFrom)
-        past.lostTo = past.lostFrom;
-    return past;
+    TFileRanges kept;
+    for (size_t p = 0; p < parts.size(); ++p) {
+        const std::vector<std::int32_t>& on = holders[p];
+        const bool needed =
+            std::any_of(on.begin(), on.end(), [&](std::int32_t t) { return partsHeld[t] == 1; });
+        if (needed) {
+            kept.push_back(parts[p]);
+            continue;
+        }
+        for (const std::int32_t t : on)
+            --partsHeld[t];
+    }
+    return kept;
+}
+
+std::string TStructureMap::LostContentOf(std::int32_t tableNo, std::int64_t fileSize) const {
+    const TTableStructures* table = Find(tableNo);
+    if (table == nullptr || tableNo == kLostEndTable ||
+        (table->MaxEnd() <= fileSize && lost_.empty()))
+        return {};
+    for (const TStructure& s : table->Structures()) {
+        if (!HoldsContents(s))
+            continue;
+        // The first byte past the end, or on the part, is the one named.
+        if (const auto* part = PartMet(lost_, s.at, DataEnd(s)); part != nullptr)
+            return table->Describe(s, std::max(s.at, part->first)) + " lies on " +
+                   LostPartText(part->first, part->second);
+        if (DataEnd(s) > fileSize)
+            return table->Describe(s, std::max(s.at, fileSize)) +
+                   " lies beyond the end of the file";
+    }
+    return {};
 }
 
 std::string TStructureMap::OverlapOf(std::int32_t tableNo) const {
@@ -323,17 +427,19 @@ std::string TStructureMap::OverlapOf(std::int32_t tableNo) const {
     if (std::string found = FirstOverlapWithin(*own); !found.empty())
         return found;
     for (const auto& [otherNo, other] : tables_)
-        if (otherNo != tableNo)
+        if (otherNo != tableNo && otherNo != kLostEndTable)
             if (std::string found = FirstOverlap(*own, other); !found.empty())
                 return found;
     return {};
 }
 
-void TStructureMap::ForEachOverlap(const std::function<void(const std::string&)>& report) const {
+void TStructureMap::ForEachOverlap(const std::function<void(const std::string&)>& report,
+                                   std::int64_t fileSize) const {
     std::vector<Placed> all;
     for (const auto& [tableNo, table] : tables_)
-        for (const TStructure& s : table.Structures())
-            all.push_back({&table, &s});
+        if (tableNo != kLostEndTable)
+            for (const TStructure& s : table.Structures())
+                all.push_back({&table, &s});
     std::sort(all.begin(), all.end(), [](const Placed& a, const Placed& b) {
         if (Before(*a.structure, *b.structure))
             return true;
@@ -346,6 +452,10 @@ void TStructureMap::ForEachOverlap(const std::function<void(const std::string&)>
         if (!reach || x.structure->end > reach->structure->end)
             reach = &x;
     }
+    for (const auto& [tableNo, table] : tables_)
+        if (tableNo != kLostEndTable)
+            if (std::string lost = LostContentOf(tableNo, fileSize); !lost.empty())
+                report(lost);
 }
 
 std::string TStructureMap::BlobAreaLiesOn(std::int32_t tableNo, std::int32_t entryNo,

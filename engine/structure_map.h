@@ -8,8 +8,14 @@
 //
 // Every structure counts with its whole declared extent, also where it reaches past the end
 // of the file: a file that lost its end (a cut copy, a full disk, a power cut) still declares
-// what lay there, new structures go past it, and what would lie on it is found. The parts a
+// what lay there, new structures go around it, and what would lie on it is found. The parts a
 // file is known to have lost (lost_end.h) are in the map as well, as structures of no table.
+//
+// What a table needs of the bytes is less than its structures' extents: its header, the used
+// part of each chunk, its live records and the stored bytes of its live rows' blob values (its
+// contents). A table whose contents lie past the end of the file or on a part it lost is
+// damaged; what lies past its contents (unused entries, padding, deleted rows and their
+// areas, the area of an empty value) may be cut away without harm.
 //
 // A table's structures are kept sorted by offset, so checking a table against the file costs
 // one pass over each table's list, not a comparison of every pair.
@@ -17,6 +23,7 @@
 // Nothing here reads a file; the callers fill the map. Never throws but std::bad_alloc.
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <string>
 #include <utility>
@@ -47,13 +54,19 @@ struct TStructure {
     TStructureKind kind = TStructureKind::Header;
     // The bytes from at whose contents the structure gives, where fewer than its extent: a last
     // chunk's used part, a blob area's stored bytes (the rest is zero by definition, and need
-    // not be in the file); -1 for all of them.
+    // not be in the file), 0 for a deleted record (run), the area of a deleted row or of an
+    // empty value; -1 for all of them.
     std::int32_t held = -1;
 };
 
 // One past the bytes whose contents the structure gives (see held).
 inline std::int64_t DataEnd(const TStructure& structure) {
     return structure.held < 0 ? structure.end : structure.at + structure.held;
+}
+
+// Whether a live row needs some of the structure's bytes.
+inline bool HoldsContents(const TStructure& structure) {
+    return structure.held != 0;
 }
 
 // The structures of one table. The rules of what counts are here, so that every caller counts
@@ -79,12 +92,13 @@ class TTableStructures {
     // A part the file lost, [from, to) (for the map's structures of no table).
     void AddLostEnd(std::int64_t from, std::int64_t to);
     // Records come in entry order; one that starts where the record of the entry before it
-    // ends extends that record's run.
-    void AddRecord(std::int32_t entryNo, std::int64_t offset, std::int64_t size);
+    // ends, and is live or deleted as that one, extends that record's run.
+    void AddRecord(std::int32_t entryNo, std::int64_t offset, std::int64_t size, bool live = true);
     // A blob descriptor's area: the bytes a read takes (stored) and a write may fill
-    // (allocated), whichever reach further. An all-zero descriptor has none.
+    // (allocated), whichever reach further. An all-zero descriptor has none. The area of a
+    // deleted row holds no contents.
     void AddBlobArea(std::int32_t entryNo, std::int32_t fieldNo, std::int64_t offset,
-                     std::int64_t stored, std::int64_t allocated);
+                     std::int64_t stored, std::int64_t allocated, bool live = true);
     // The extent AddBlobArea would keep; false when it keeps none.
     static bool BlobAreaExtent(std::int64_t offset, std::int64_t stored, std::int64_t allocated,
                                std::int64_t& end);
@@ -115,15 +129,8 @@ class TTableStructures {
     std::int64_t maxEnd_ = 0;
 };
 
-// What the structures reaching past a file's end say about it (TStructureMap::PastTheEnd).
-struct TPastTheEnd {
-    // [lostFrom, lostTo): the bytes past the end whose contents some structure gives, and that
-    // the file therefore lost; empty (equal) when no structure gives contents there.
-    std::int64_t lostFrom = 0;
-    std::int64_t lostTo = 0;
-    // The structure reaching furthest, described ("" when none reaches past the end).
-    std::string furthest;
-};
+// [from, to) ranges of a file, sorted by offset and apart.
+using TFileRanges = std::vector<std::pair<std::int64_t, std::int64_t>>;
 
 // The structures of every table of one file, by table number; the parts the file lost under
 // kLostEndTable.
@@ -147,18 +154,34 @@ class TStructureMap {
     void Set(TTableStructures structures);
     void Forget(std::int32_t tableNo) { tables_.erase(tableNo); }
 
-    // Where a new structure may start: past the end of every structure known.
+    // The end of the structure reaching furthest.
     std::int64_t MaxEnd() const;
-    // The structures that reach past fileSize: the part the file lost beyond it, and the one
-    // that reaches furthest. The lost part starts past every structure whose contents end
-    // inside the file (a last chunk whose unused entries lie beyond it), and ends with the last
-    // structure whose contents reach past it. Never throws but std::bad_alloc.
-    TPastTheEnd PastTheEnd(std::int64_t fileSize) const;
-    // The first overlap of a structure of table tableNo with any other structure of the file:
-    // "<one> lies on <other>", or an empty text when there is none.
+    // Where no new structure may go past fileSize: the whole extent of every structure and
+    // noted part that reaches past it, sorted and joined. Cheap when nothing reaches past it.
+    TFileRanges ReservedPast(std::int64_t fileSize) const;
+    // The structure whose extent holds the byte at, described; empty when none does.
+    std::string StructureAt(std::int64_t at) const;
+    // The parts the note should hold before the file grows past fileSize (lost_end.h): the
+    // parts noted, and for every table whose contents reach past fileSize and lie on none of
+    // them, the first of its structures whose contents are past fileSize (from fileSize on, and
+    // only below the format's 32-bit reach, which the file never grows past). A noted part that
+    // no table needs is left out: one no table's contents lie on, and one whose tables' contents
+    // all lie on another part kept too. Every part kept is thus the only one of some damaged
+    // table, so the note never needs more parts than the file has tables.
+    TFileRanges PartsToNote(std::int64_t fileSize) const;
+    // The first structure of table tableNo whose contents lie past fileSize or on a noted part:
+    // "<structure> lies beyond the end of the file" or "<structure> lies on <part>"; empty when
+    // there is none.
+    std::string LostContentOf(std::int32_t tableNo, std::int64_t fileSize) const;
+    // The first overlap of a structure of table tableNo with a structure of any table of the
+    // file: "<one> lies on <other>", or an empty text when there is none. The noted parts
+    // count only where contents lie on them (LostContentOf).
     std::string OverlapOf(std::int32_t tableNo) const;
-    // Every overlap of the file, once per structure that lies on one before it.
-    void ForEachOverlap(const std::function<void(const std::string&)>& report) const;
+    // Every overlap of the file, once per structure that lies on one before it, and for each
+    // table the first of its contents that lies past fileSize or on a noted part
+    // (LostContentOf).
+    void ForEachOverlap(const std::function<void(const std::string&)>& report,
+                        std::int64_t fileSize = std::numeric_limits<std::int64_t>::max()) const;
     // Whether [at, end) lies on a structure other than the blob area of that table, entry and
     // field itself (as it may be known from an earlier read); what it lies on, or empty.
     std::string BlobAreaLiesOn(std::int32_t tableNo, std::int32_t entryNo, std::int32_t fieldNo,

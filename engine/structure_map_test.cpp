@@ -104,48 +104,121 @@ TEST(StructureMap, AChunkReachesItsFullSizeAndAddsInAnyOrderAreCheckedAlike) {
 }
 
 // A file that lost its end: what it declares past the end stays in the map with its whole
-// extent, and the part the file lost is told from a last chunk whose unused entries merely lie
-// past the end.
+// extent (no new structure may go there), and only contents past the end are lost: a last
+// chunk whose unused entries merely lie past the end lost nothing.
 TEST(StructureMap, StructuresPastTheEndKeepTheirPlaceAndTellWhatTheFileLost) {
     const std::int64_t end = kFileSize;
     TStructureMap map;
-    EXPECT_EQ(map.PastTheEnd(end).lostTo, map.PastTheEnd(end).lostFrom);
+    EXPECT_TRUE(map.ReservedPast(end).empty());
+    EXPECT_TRUE(map.PartsToNote(end).empty());
     // "a": a last chunk of one entry, its used part inside the file.
     TTableStructures a(0, "a");
     a.AddRecordChunks({static_cast<std::int32_t>(end - 20)}, 1);
     map.Set(std::move(a));
-    TPastTheEnd past = map.PastTheEnd(end);
-    EXPECT_EQ(past.lostTo, past.lostFrom) << "nothing lost";
-    EXPECT_EQ(past.furthest,
-              "chunk 0 of the record tab of table 'a' at " + std::to_string(end - 20));
-    // "b": a record past that chunk, wholly beyond the end.
     const std::int64_t chunkEnd = end - 20 + format::kRecordTabChunkSize;
+    EXPECT_EQ(map.ReservedPast(end), (TFileRanges{{end - 20, chunkEnd}}));
+    EXPECT_TRUE(map.PartsToNote(end).empty()) << "nothing lost";
+    EXPECT_EQ(map.LostContentOf(0, end), "");
+    // "b": a record past that chunk, wholly beyond the end.
+    const std::int64_t record = chunkEnd + 100;
     TTableStructures b(1, "b");
-    b.AddRecord(0, chunkEnd + 100, kRecordSize);
+    b.AddRecord(0, record, kRecordSize);
     map.Set(std::move(b));
-    past = map.PastTheEnd(end);
-    EXPECT_EQ(past.lostFrom, chunkEnd);
-    EXPECT_EQ(past.lostTo, chunkEnd + 100 + kRecordSize);
-    EXPECT_EQ(past.furthest,
-              "the record of entry 0 of table 'b' at " + std::to_string(chunkEnd + 100));
-    EXPECT_EQ(map.MaxEnd(), chunkEnd + 100 + kRecordSize);
+    EXPECT_EQ(map.ReservedPast(end),
+              (TFileRanges{{end - 20, chunkEnd}, {record, record + kRecordSize}}));
+    EXPECT_EQ(map.StructureAt(record + 5),
+              "the record of entry 0 of table 'b' at " + std::to_string(record));
+    EXPECT_EQ(map.LostContentOf(1, end), "the record of entry 0 of table 'b' at " +
+                                             std::to_string(record) +
+                                             " lies beyond the end of the file");
+    const TFileRanges parts = map.PartsToNote(end);
+    EXPECT_EQ(parts, (TFileRanges{{record, record + kRecordSize}}));
     EXPECT_EQ(map.OverlapOf(1), "");
-    // Noted as lost, the part is a structure of its own: what lies on it is named.
-    map.SetLostEnd({{past.lostFrom, past.lostTo}});
-    const std::string lost = "the part the file lost at its end (" + std::to_string(chunkEnd) +
-                             " to " + std::to_string(chunkEnd + 100 + kRecordSize) + ")";
-    EXPECT_EQ(map.LostPartOn(chunkEnd + 99, chunkEnd + 101), lost);
-    EXPECT_EQ(map.LostPartOn(chunkEnd - 10, chunkEnd), "");
-    EXPECT_EQ(map.OverlapOf(1), "the record of entry 0 of table 'b' at " +
-                                    std::to_string(chunkEnd + 100) + " lies on " + lost);
+    // Noted as lost, the part holds b's contents: b stays damaged once the file grows past it.
+    map.SetLostEnd(parts);
+    const std::string lost = "the part the file lost at its end (" + std::to_string(record) +
+                             " to " + std::to_string(record + kRecordSize) + ")";
+    EXPECT_EQ(map.LostPartOn(record + 99, record + 101), lost);
+    EXPECT_EQ(map.LostPartOn(record - 10, record), "");
+    EXPECT_EQ(
+        map.LostContentOf(1, record + kRecordSize),
+        "the record of entry 0 of table 'b' at " + std::to_string(record) + " lies on " + lost);
+    EXPECT_EQ(map.OverlapOf(1), "") << "a part is no structure of its own";
     EXPECT_EQ(map.OverlapOf(0), "");
+    EXPECT_EQ(map.PartsToNote(end), parts) << "noted once";
     // A record cut by the end: the part lost starts at the end.
     TTableStructures c(2, "c");
     c.AddRecord(0, end - 10, kRecordSize);
     TStructureMap cut;
     cut.Set(std::move(c));
-    EXPECT_EQ(cut.PastTheEnd(end).lostFrom, end);
-    EXPECT_EQ(cut.PastTheEnd(end).lostTo, end - 10 + kRecordSize);
+    EXPECT_EQ(cut.PartsToNote(end), (TFileRanges{{end, end - 10 + kRecordSize}}));
+}
+
+// Only what a live row needs is lost with the end of the file: a deleted record, a deleted
+// row's blob area, the area of an empty value and the padding of a value are not.
+TEST(StructureMap, WhatNoLiveRowNeedsIsNotLost) {
+    const std::int64_t end = kFileSize;
+    TTableStructures a(0, "a");
+    a.AddRecord(0, end - 400, kRecordSize);
+    a.AddBlobArea(0, 1, end + 300, 0, 64);            // an empty value past the end
+    a.AddRecord(1, end + 100, kRecordSize, false);    // deleted, past the end
+    a.AddBlobArea(1, 1, end + 500, 100, 128, false);  // a deleted row's value
+    a.AddBlobArea(2, 1, end - 20, 10, 64);            // stored bytes inside, padding past the end
+    a.SetPartNames({}, {"k", "m", "n"});
+    TStructureMap map;
+    map.Set(std::move(a));
+    EXPECT_EQ(map.LostContentOf(0, end), "");
+    EXPECT_TRUE(map.PartsToNote(end).empty());
+    // Yet none of them may be given to a new structure.
+    EXPECT_EQ(map.ReservedPast(end), (TFileRanges{{end - 20, end + 44},
+                                                  {end + 100, end + 200},
+                                                  {end + 300, end + 364},
+                                                  {end + 500, end + 628}}));
+    // Stored bytes past the end are lost.
+    TTableStructures b(1, "b");
+    b.AddBlobArea(0, 0, end - 5, 10, 64);
+    b.SetPartNames({}, {"m"});
+    map.Set(std::move(b));
+    EXPECT_EQ(map.LostContentOf(1, end), "the blob area of field 'm' of entry 0 of table 'b' at " +
+                                             std::to_string(end - 5) +
+                                             " lies beyond the end of the file");
+    EXPECT_EQ(map.PartsToNote(end), (TFileRanges{{end, end + 5}}));
+}
+
+// The note keeps one part per damaged table: a part no contents lie on any more, or whose
+// tables have contents on another part too, is left out, so that the note never runs out of
+// slots however often the file lost its end.
+TEST(StructureMap, TheNoteKeepsOnlyThePartsADamagedTableNeeds) {
+    const std::int64_t end = kFileSize;
+    TStructureMap map;
+    // "a" lies on two old parts, "b" on the second, nothing on the third.
+    TTableStructures a(0, "a");
+    a.AddRecord(0, kFirst, kRecordSize);
+    a.AddRecord(1, kFirst + 1000, kRecordSize);
+    map.Set(std::move(a));
+    TTableStructures b(1, "b");
+    b.AddRecord(0, kFirst + 1100, kRecordSize);
+    map.Set(std::move(b));
+    map.SetLostEnd(
+        {{kFirst, kFirst + 10}, {kFirst + 1000, kFirst + 1200}, {kFirst + 5000, kFirst + 5010}});
+    EXPECT_EQ(map.PartsToNote(end), (TFileRanges{{kFirst + 1000, kFirst + 1200}}));
+    // As many separate parts as tables, each needed: all are kept, and a new damaged table
+    // adds one.
+    TStructureMap many;
+    TFileRanges noted;
+    for (std::int32_t t = 0; t < 40; ++t) {
+        TTableStructures table(t, "t" + std::to_string(t));
+        table.AddRecord(0, kFirst + t * 1000, kRecordSize);
+        many.Set(std::move(table));
+        noted.emplace_back(kFirst + t * 1000, kFirst + t * 1000 + 10);
+    }
+    many.SetLostEnd(noted);
+    TTableStructures cut(40, "cut");
+    cut.AddRecord(0, end - 10, kRecordSize);
+    many.Set(std::move(cut));
+    const TFileRanges parts = many.PartsToNote(end);
+    ASSERT_EQ(parts.size(), 41u);
+    EXPECT_EQ(parts.back(), (std::pair<std::int64_t, std::int64_t>{end, end - 10 + kRecordSize}));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "engine/table_write_op.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "engine/db_error.h"
 #include "engine/file_format.h"
@@ -194,7 +195,8 @@ void TVeskTableIO::LoadIndexOrder(std::int32_t listNo, bool reReadRecordTab) {
     if (reReadRecordTab) {
         file.ReadRecordTab(headerCopy_.data(), recordTabEntries_, recordTabChunks_);
         for (size_t e = 0; e < recordTabEntries_.size(); ++e)
-            CheckRecordOffset(static_cast<std::int32_t>(e), recordTabEntries_[e].RecordOffset);
+            CheckRecordOffset(static_cast<std::int32_t>(e), recordTabEntries_[e].RecordOffset,
+                              !recordTabEntries_[e].Deleted());
     }
     TRecordList list;
     const auto entryCount = static_cast<std::int32_t>(recordTabEntries_.size());
@@ -253,18 +255,18 @@ void TVeskTableIO::InitRecordPlacement() {
             chunks(indexTabChunks_[static_cast<size_t>(i)]), format::kIndexTabChunkSize,
             "the index tab of index " + QuotedStoredText(indexDefs_.Items(i).Name));
     const std::int32_t self = FindTableIdx();
-    for (std::int32_t t = TStructureMap::kLostEndTable; t < file.TableCount(); ++t) {
+    for (std::int32_t t = 0; t < file.TableCount(); ++t) {
         const TTableStructures* other = t == self ? nullptr : file.Structures().Find(t);
         if (other == nullptr)
             continue;
         for (const TStructure& s : other->Structures())
-            if (s.kind == TStructureKind::RecordChunk || s.kind == TStructureKind::IndexChunk ||
-                s.kind == TStructureKind::LostEnd)
+            if (s.kind == TStructureKind::RecordChunk || s.kind == TStructureKind::IndexChunk)
                 placement_.AddStructure(s.at, s.end - s.at, other->Describe(s, s.at));
     }
     // Deleted entries too: they are never read, but an entry at a structure marks a damaged tab.
     for (size_t e = 0; e < recordTabEntries_.size(); ++e)
-        CheckRecordOffset(static_cast<std::int32_t>(e), recordTabEntries_[e].RecordOffset);
+        CheckRecordOffset(static_cast<std::int32_t>(e), recordTabEntries_[e].RecordOffset,
+                          !recordTabEntries_[e].Deleted());
 }
 
 void TVeskTableIO::InitStructures(std::int32_t tableNo) {
@@ -293,6 +295,10 @@ void TVeskTableIO::InitStructures(std::int32_t tableNo) {
     // one is refused as well.
     if (const std::string overlap = map.OverlapOf(tableNo); !overlap.empty())
         file.ThrowDamaged(overlap);
+    // What a live row needs and the file no longer holds (a blob value cut off): refused from
+    // the first read on, so that no write to the table is reported done.
+    if (const std::string lost = map.LostContentOf(tableNo, file.FileSize()); !lost.empty())
+        file.ThrowDamaged(lost);
 }
 
 void TVeskTableIO::CheckIndexOrders() {
@@ -309,9 +315,24 @@ void TVeskTableIO::CheckIndexOrders() {
     }
 }
 
-void TVeskTableIO::CheckRecordOffset(std::int32_t entryNo, std::int64_t offset) {
+void TVeskTableIO::CheckRecordOffset(std::int32_t entryNo, std::int64_t offset, bool live) {
     TVeskDBFileIO& file = owner_.FileIO();
+    // A deleted record is never read: only its place is checked, not that its bytes are there.
+    if (!live) {
+        if (const std::string problem =
+                placement_.Problem(offset, recordSize_, std::numeric_limits<std::int64_t>::max());
+            !problem.empty())
+            file.ThrowDamaged("entry " + std::to_string(entryNo) + " of table " +
+                              QuotedStoredText(tableName_) + ": record offset " +
+                              std::to_string(offset) + " " + problem);
+        return;
+    }
     std::string problem = placement_.Problem(offset, recordSize_, file.FileSize());
+    if (problem.empty())
+        if (const std::string lost = file.Structures().LostPartOn(
+                offset, offset + std::max<std::int64_t>(recordSize_, 1));
+            !lost.empty())
+            problem = "lies on " + lost;
     if (problem == TRecordPlacement::kBeyondTheEnd) {
         // Outside the lock the known size may be behind the file: CheckRange learns it anew.
         try {

@@ -19,6 +19,14 @@
 // reads at by the placement rule, so a read in physical order and one through an index see the same
 // rows, and no read returns the bytes of a structure as a row.
 //
+// A file that lost bytes (its end cut, or parts noted as lost, lost_end.h): a table is refused
+// from its first load on when any of its contents (structure_map.h: header, used chunk entries,
+// live records, the stored bytes of live non-empty blob values) lies past the end of the file or
+// on a noted part, and only then. The verdict stays the same after any write of any table: no
+// write to a refused table is ever made, and no write puts another table's contents on a part
+// the file lost. What no live row needs (deleted records and their blob areas, padding, the area
+// of an empty value, unused chunk entries) may be cut away; the table reads as before.
+//
 // Positions: index numbers are positions in IndexDefs, -1 the physical order; list 0 is the
 // physical order, list i + 1 the order of index i.
 #include <cstdint>
@@ -201,8 +209,9 @@ class TVeskTableIO {
     // Throws the damage error when an index order with chunks holds fewer live entries than
     // the physical order.
     void CheckIndexOrders();
-    // Throws the damage error unless a record of this table may lie at offset.
-    void CheckRecordOffset(std::int32_t entryNo, std::int64_t offset);
+    // Throws the damage error unless a record of this table may lie at offset; a live one
+    // must also lie inside the file and on no part it lost.
+    void CheckRecordOffset(std::int32_t entryNo, std::int64_t offset, bool live = true);
     void CheckFieldBuffers(const TFieldBuffers& buffers) const;
     // Compares the key with the stored record of item over the index's first fieldCount keys.
     int CompareKey(const TFieldBuffers& buffers, const TRecordItem& item,

@@ -98,8 +98,11 @@ std::vector<TRecordTabItem> DeclaredEntries(TVeskDBFileIO& file,
             (ReadableEnd(file, at, at + inChunk * format::kRecordTabEntrySize) - at) /
             format::kRecordTabEntrySize;
         bytes.resize(static_cast<size_t>(readable * format::kRecordTabEntrySize));
-        file.ReadExact(bytes.data(), at, static_cast<std::int64_t>(bytes.size()),
-                       "a record-tab chunk");
+        // A chunk whose entries start past the end of the file, or on a part it lost, holds
+        // none that can be read.
+        if (!bytes.empty())
+            file.ReadExact(bytes.data(), at, static_cast<std::int64_t>(bytes.size()),
+                           "a record-tab chunk");
         for (std::int64_t e = 0; e < readable; ++e) {
             const std::uint8_t* entry = bytes.data() + e * format::kRecordTabEntrySize;
             entries.push_back({GetI32(entry), entry[4]});
@@ -161,15 +164,17 @@ void AddRecordStructures(TVeskDBFileIO& file, TTableStructures& structures,
     const std::int64_t span = blobs.empty() ? 0 : blobs.back().offset + kUsed - first;
     const bool oneRead = span <= kOneReadSpan;
     std::vector<std::uint8_t> bytes(static_cast<size_t>(oneRead ? span : kUsed));
-    const auto addArea = [&](std::int32_t entryNo, const TBlobSlot& blob, const std::uint8_t* at) {
+    const auto addArea = [&](std::int32_t entryNo, const TBlobSlot& blob, const std::uint8_t* at,
+                             bool live) {
         structures.AddBlobArea(entryNo, blob.fieldNo, GetI32(at + format::kBlobOffset),
                                GetI32(at + format::kBlobStoredSize),
-                               GetI32(at + format::kBlobAllocatedSize));
+                               GetI32(at + format::kBlobAllocatedSize), live);
     };
     for (size_t e = 0; e < entries.size(); ++e) {
         const std::int64_t offset = entries[e].RecordOffset;
         const auto entryNo = static_cast<std::int32_t>(e);
-        structures.AddRecord(entryNo, offset, recordSize);
+        const bool live = !entries[e].Deleted();
+        structures.AddRecord(entryNo, offset, recordSize, live);
         if (blobs.empty() || offset < format::kFirstFreeAt)
             continue;
         // A record that reaches past the end of the file, or onto a part it lost, names the
@@ -178,7 +183,7 @@ void AddRecordStructures(TVeskDBFileIO& file, TTableStructures& structures,
             ReadableEnd(file, offset + first, offset + first + span) == offset + first + span) {
             file.ReadExactUncached(bytes.data(), offset + first, span, "a record");
             for (const TBlobSlot& blob : blobs)
-                addArea(entryNo, blob, bytes.data() + (blob.offset - first));
+                addArea(entryNo, blob, bytes.data() + (blob.offset - first), live);
             continue;
         }
         // Far apart, or not all readable: each descriptor by itself.
@@ -187,7 +192,7 @@ void AddRecordStructures(TVeskDBFileIO& file, TTableStructures& structures,
             if (ReadableEnd(file, at, at + kUsed) < at + kUsed)
                 continue;
             file.ReadExactUncached(bytes.data(), at, kUsed, "a blob descriptor");
-            addArea(entryNo, blob, bytes.data());
+            addArea(entryNo, blob, bytes.data(), live);
         }
     }
 }
@@ -207,7 +212,13 @@ void RefreshStructureMap(TVeskDBFileIO& file, std::int32_t exceptTable) {
         const TTableStructures* known = map.Find(t);
         if (known != nullptr && known->header == header)
             continue;
-        map.Set(ReadStructures(file, t, header));
+        try {
+            map.Set(ReadStructures(file, t, header));
+        } catch (const EDatabaseError&) {
+            // Every read above stays inside what the file holds; should one still find damage,
+            // the table's own load reports it, and the other tables are read as they are.
+            map.Forget(t);
+        }
     }
 }
 

@@ -6,21 +6,30 @@
 #include "engine/db_error.h"
 #include "engine/file_format.h"
 #include "engine/lost_end.h"
+#include "engine/table_structures.h"
 
 namespace vesk {
 
 std::int64_t TTableWriteOp::Allocate(std::int64_t size) {
-    if (end + size > std::numeric_limits<std::int32_t>::max()) {
-        const TPastTheEnd past = file.Structures().PastTheEnd(undo.OriginalSize());
-        if (!past.furthest.empty())
-            file.ThrowDamaged(past.furthest +
-                              " lies beyond the end of the file, leaving no room "
-                              "for a new structure after it");
+    NoteLostEnd();
+    std::int64_t at = end;
+    while (nextReserved_ < reserved_.size() && reserved_[nextReserved_].second <= at)
+        ++nextReserved_;
+    std::int64_t skippedAt = -1;  // the start of the last range gone around
+    while (nextReserved_ < reserved_.size() && reserved_[nextReserved_].first < at + size) {
+        skippedAt = reserved_[nextReserved_].first;
+        at = std::max(at, reserved_[nextReserved_].second);
+        ++nextReserved_;
+    }
+    if (at + size > std::numeric_limits<std::int32_t>::max()) {
+        if (skippedAt >= 0)
+            if (const std::string what = file.Structures().StructureAt(skippedAt); !what.empty())
+                file.ThrowDamaged(what +
+                                  " lies beyond the end of the file, leaving no room "
+                                  "for a new structure after it");
         throw EDatabaseError("Database file '" + file.FileName() + "' is full");
     }
-    NoteLostEnd();
-    const std::int64_t at = end;
-    end += size;
+    end = at + size;
     return at;
 }
 
@@ -28,21 +37,27 @@ void TTableWriteOp::NoteLostEnd() {
     if (lostEndNoted_)
         return;
     lostEndNoted_ = true;
+    const std::int64_t fileSize = undo.OriginalSize();
     TStructureMap& map = file.Structures();
-    const TPastTheEnd past = map.PastTheEnd(undo.OriginalSize());
-    if (past.lostTo <= past.lostFrom)
-        return;
-    // Read anew: another handle may have noted a part since this one's last load.
-    TLostParts parts = file.RefreshLostEnd();
-    // A part noted before by a write cut short before it grew the file is joined, not doubled.
-    if (!AddLostPart(parts, past.lostFrom, past.lostTo))
-        file.ThrowDamaged("the file lost its end more than " + std::to_string(kMaxLostParts) +
-                          " times");
-    std::uint8_t note[kLostEndSize];
-    PutLostEnd(note, parts);
-    // Left in place by a rollback that cannot cut the file back over the lost part.
-    undo.OverwriteKeptWhileGrown(kLostEndAt, note, sizeof note);
-    map.SetLostEnd(parts);
+    if (map.MaxEnd() <= fileSize)
+        return;  // nothing reaches past the end: the common case costs nothing more
+    // Read anew: another handle may have written other tables or noted a part since this one's
+    // last load.
+    file.RefreshLostEnd();
+    RefreshStructureMap(file, table.TableNo());
+    const TFileRanges parts = map.PartsToNote(fileSize);
+    // Every part kept is the only one of some table's: never more than the file has tables.
+    if (parts.size() > static_cast<size_t>(kMaxLostParts))
+        file.ThrowDamaged("the file lost parts of more than " + std::to_string(kMaxLostParts) +
+                          " tables");
+    if (parts != map.LostEnd()) {
+        std::uint8_t note[kLostEndSize];
+        PutLostEnd(note, parts);
+        // Left in place by a rollback that cannot cut the file back over the lost part.
+        undo.OverwriteKeptWhileGrown(kLostEndAt, note, sizeof note);
+        map.SetLostEnd(parts);
+    }
+    reserved_ = map.ReservedPast(fileSize);
 }
 
 void TTableWriteOp::Write(std::int64_t position, const void* data, std::int64_t count) {

@@ -5,12 +5,15 @@
 //
 // Errors: the file's errors pass on; Allocate throws "Database file '<name>' is full" when a
 // structure would end beyond the 32-bit offsets the format stores, or the damage error naming
-// the structure past the end of the file that leaves no room after it (a wild offset).
+// the structure past the end of the file that leaves no room after it.
 //
-// A file that lost its end: structures it declares reach past it, and new ones go past them.
-// Before the first of this operation's allocations grows the file over the bytes they lost,
-// the part is noted in the file (lost_end.h), through the undo log like every write, so that
-// the tables that lost them stay refused; a rollback that cannot cut the file back keeps it.
+// A file that lost its end: structures it declares reach past it. New ones go around them (and
+// around the parts noted as lost), not past the furthest: a wild offset in a damaged table does
+// not make the file grow by more than the new structures need. Before the first of this
+// operation's allocations grows the file, every table whose contents reach past its end gets
+// one of them noted as lost (lost_end.h, TStructureMap::PartsToNote), through the undo log like
+// every write, so that the table stays refused whatever is later written around it; a rollback
+// that cannot cut the file back keeps the note.
 #include <algorithm>
 #include <cstdint>
 #include <vector>
@@ -25,13 +28,12 @@ struct TTableWriteOp {
     TVeskTableIO& table;
     TVeskDBFileIO& file;
     TWriteUndoLog undo;
-    // Where the next new structure goes: past the end of the file as written so far and past
-    // every structure the file's map knows of (a last chunk may reach beyond the file's end,
-    // its unused entries not written out).
+    // Where the next new structure may go: past the end of the file as written so far, and
+    // then past the structures that reach beyond the file's end (see above).
     std::int64_t end;
 
     TTableWriteOp(TVeskTableIO& t, TVeskDBFileIO& f)
-        : table(t), file(f), undo(f), end(std::max(undo.OriginalSize(), f.Structures().MaxEnd())) {}
+        : table(t), file(f), undo(f), end(undo.OriginalSize()) {}
 
     // Room for size bytes at the end of the file; returns where they start.
     std::int64_t Allocate(std::int64_t size);
@@ -42,9 +44,12 @@ struct TTableWriteOp {
     void WriteHeader(std::vector<std::uint8_t>& header);
 
   private:
-    // Notes the part the file lost past its end (once per operation); see above.
+    // Notes the parts the file lost past its end and learns where new structures may not go
+    // (once per operation); see above.
     void NoteLostEnd();
     bool lostEndNoted_ = false;
+    TFileRanges reserved_;  // past the original end, sorted, apart
+    size_t nextReserved_ = 0;
 };
 
 }  // namespace vesk

@@ -114,8 +114,10 @@ CheckReport CheckImage(std::span<const std::uint8_t> bytes,
                 problems.Add("two tables are named '" + vesk::EscapeStoredText(name) + "'");
         names.push_back(name);
     }
-    // No two structures of the file may share a byte, whichever tables they belong to.
-    structures.ForEachOverlap([&](const std::string& overlap) { problems.Add(overlap); });
+    // No two structures of the file may share a byte, whichever tables they belong to, and
+    // what a live row needs must be in the file.
+    structures.ForEachOverlap([&](const std::string& overlap) { problems.Add(overlap); },
+                              image.Size());
     return Report(problems);
 }
 

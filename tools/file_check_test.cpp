@@ -203,7 +203,7 @@ TEST(FileCheck, NamesEveryDamageOfTheFixture) {
         {"index-head-out", "index 'pk': head 3000 is out of range"},
         {"index-chunk-out", "index 'byname': chunk 1 at offset"},
         {"record-offset-out", "entry 5: record offset"},
-        {"blob-offset-out", "entry 1, blob 'note': the area at offset"},
+        {"blob-offset-out", "the blob area of field 'note' of entry 1 of table 'people' at "},
         {"blob-size-negative", "stored size -100 and allocated size 64 do not match"},
         {"entry-count-raised", "entry 3000: record offset 0 lies in the file's fixed part"},
         {"record-offset-zero", "entry 5: record offset 0 lies in the file's fixed part"},
@@ -232,6 +232,12 @@ TEST(FileCheck, NamesStructuresThatShareBytesAsTheLoaderDoes) {
         c.damage(fixture);
         const std::string problems = Joined(CheckDatabaseImage(fixture.image.bytes));
         EXPECT_NE(problems.find(c.part(fixture)), std::string::npos) << c.name << ":\n" << problems;
+        // The tables named are the ones the loader refuses.
+        for (const std::string table : {"proxy", "ext"})
+            EXPECT_EQ(problems.find("table '" + table + "'") != std::string::npos,
+                      std::find(c.refused.begin(), c.refused.end(), table) != c.refused.end())
+                << c.name << ", " << table << ":\n"
+                << problems;
     }
     // A last chunk whose unused entries lie past the file's end is read as the engine reads it.
     vesk::testing::OverlapFixture fixture;

@@ -1,5 +1,7 @@
 #include "tools/table_check.h"
 
+#include <algorithm>
+#include <limits>
 #include <optional>
 #include <set>
 #include <vector>
@@ -290,14 +292,13 @@ class TableChecker {
         return image_.At(recordOffsets_[static_cast<size_t>(e)]);
     }
 
-    // The engine's placement rule: every table header, this table's chunks and the parts the
-    // file lost are off limits.
+    // The engine's placement rule: every table header and this table's chunks are off limits.
+    // A live record must also lie inside the file and on no part it lost; a deleted one is
+    // never read, so only its place counts.
     vesk::TRecordPlacement Placement() const {
         vesk::TRecordPlacement placement;
         for (size_t t = 0; t < headers_.size(); ++t)
             placement.AddStructure(headers_[t], kTableHeaderSize, headerNames_[t]);
-        for (const auto& [from, to] : map_.LostEnd())
-            placement.AddStructure(from, to - from, map_.LostPartOn(from, to));
         placement.AddChunks(recordChunks_, kRecordTabChunkSize, "the record tab");
         for (const IndexInfo& index : indexes_)
             placement.AddChunks(index.chunks, kIndexTabChunkSize,
@@ -323,19 +324,31 @@ class TableChecker {
             const std::string label = "entry " + std::to_string(e);
             if (flag > 1)
                 Problem(label + ": deleted flag " + std::to_string(flag) + " is not 0 or 1");
-            const std::string placed = placement.Problem(offset, recordSize_, image_.Size());
+            const bool live = flag == 0;
+            std::string placed =
+                placement.Problem(offset, recordSize_,
+                                  live ? image_.Size() : std::numeric_limits<std::int64_t>::max());
+            if (placed.empty() && live)
+                if (const std::string lost =
+                        map_.LostPartOn(offset, offset + std::max<std::int64_t>(recordSize_, 1));
+                    !lost.empty())
+                    placed = "lies on " + lost;
             if (!placed.empty()) {
                 Problem(label + ": record offset " + Offset(offset) + " " + placed);
-                // One past the end still holds its place (nothing else may lie there); one on
-                // a structure is named here, not once more as an overlap.
-                if (placed == vesk::TRecordPlacement::kBeyondTheEnd)
-                    structures_.AddRecord(static_cast<std::int32_t>(e), offset, recordSize_);
+                // One past the end or on a lost part still holds its place (nothing else may
+                // lie there), named here and not once more; one on a structure is named here,
+                // not once more as an overlap.
+                if (placed == vesk::TRecordPlacement::kBeyondTheEnd ||
+                    !map_.LostPartOn(offset, offset + recordSize_).empty())
+                    structures_.AddRecord(static_cast<std::int32_t>(e), offset, recordSize_, false);
                 continue;
             }
+            structures_.AddRecord(static_cast<std::int32_t>(e), offset, recordSize_, live);
+            if (!live && !image_.Has(offset, std::max<std::int64_t>(recordSize_, 1)))
+                continue;  // a deleted record the file lost: nothing of it is read
             recordOffsets_[static_cast<size_t>(e)] = offset;
-            live_[static_cast<size_t>(e)] = flag == 0;
-            structures_.AddRecord(static_cast<std::int32_t>(e), offset, recordSize_);
-            CheckBlobs(e, label, Record(e), flag == 0);
+            live_[static_cast<size_t>(e)] = live;
+            CheckBlobs(e, label, offset, live);
             if (autoInc && !autoInc->enciphered && flag == 0)
                 largestKey = std::max(largestKey, vesktool::StoredInteger(
                                                       autoInc->type, Record(e) + autoInc->offset));
@@ -348,18 +361,24 @@ class TableChecker {
                     " is below the stored key " + std::to_string(largestKey));
     }
 
-    void CheckBlobs(std::int64_t entryNo, const std::string& label, const std::uint8_t* record,
+    void CheckBlobs(std::int64_t entryNo, const std::string& label, std::int64_t record,
                     bool live) {
+        // The engine reads a descriptor where its bytes are whole and on no part the file lost
+        // (only a deleted record may lie so).
+        constexpr std::int64_t kUsed = kBlobAllocatedSize + 4;
         for (size_t f = 0; f < fields_.size(); ++f) {
             const FieldInfo& field = fields_[f];
             if (!vesk::IsBlobKind(field.type))
                 continue;
-            const std::uint8_t* descriptor = record + field.offset;
+            const std::int64_t at = record + field.offset;
+            if (!image_.Has(at, kUsed) || !map_.LostPartOn(at, at + kUsed).empty())
+                continue;
+            const std::uint8_t* descriptor = image_.At(at);
             const std::int64_t area = GetI32(descriptor + kBlobOffset);
             const std::int64_t stored = GetI32(descriptor + kBlobStoredSize);
             const std::int64_t allocated = GetI32(descriptor + kBlobAllocatedSize);
             structures_.AddBlobArea(static_cast<std::int32_t>(entryNo),
-                                    static_cast<std::int32_t>(f), area, stored, allocated);
+                                    static_cast<std::int32_t>(f), area, stored, allocated, live);
             // A record never written past its zero placeholder holds an empty descriptor.
             if (area == 0 && stored == 0 && allocated == 0)
                 continue;
@@ -372,13 +391,17 @@ class TableChecker {
                         std::to_string(allocated) + " do not match");
                 continue;
             }
-            if (area < kFirstFreeAt || !image_.Has(area, allocated)) {
-                Problem(where + ": the area at offset " + Offset(area) + " of " +
-                        std::to_string(allocated) + " bytes is out of the file");
+            // Only the stored bytes of a live value are ever read: its padding, an empty value's
+            // area and a deleted row's may be cut away. Stored bytes past the end of the file or
+            // on a part it lost are named with the overlaps, as the loader names them.
+            if (!live || stored == 0)
+                continue;
+            if (area < kFirstFreeAt) {
+                Problem(where + ": the area at offset " + Offset(area) + " lies in the fixed part");
                 continue;
             }
-            // Only live values are ever read; one on a part the file lost is named as an overlap.
-            if (!live || !field.coded || !map_.LostPartOn(area, area + allocated).empty())
+            if (!field.coded || !image_.Has(area, stored) ||
+                !map_.LostPartOn(area, area + stored).empty())
                 continue;
             const std::string decoded = decoder_.Problem(
                 std::span<const std::uint8_t>(image_.At(area), static_cast<size_t>(stored)));

@@ -1,13 +1,14 @@
 #pragma once
-// Tests only: files whose structures share bytes, each made from one small sound image by one
-// change. The table loader refuses every table an overlap involves, before anything is
-// written, and the file checker names it; both tests take their cases from here, so that they
-// judge the same files.
+// Tests only: files whose structures share bytes, or that lost bytes some structure declares,
+// each made from one small sound image by one change. The table loader refuses every table
+// whose bytes are damaged so, before anything is written, and no other; the file checker names
+// the same tables; both tests take their cases from here, so that they judge the same files.
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "engine/lost_end.h"
 #include "engine/testing/test_db_image.h"
 
 namespace vesk::testing {
@@ -43,6 +44,14 @@ struct OverlapFixture {
                               {}});
     }
 
+    // Marks proxy's entry deleted, as a delete does.
+    void DeleteProxyEntry(std::int32_t entry) {
+        image.bytes[static_cast<size_t>(TestImage::RecordTabEntryAt(proxy, entry) + 4)] = 1;
+    }
+    // Notes [from, to) as a part the file lost.
+    void NoteLost(std::int64_t from, std::int64_t to) {
+        PutLostEnd(image.bytes.data() + kLostEndAt, {{from, to}});
+    }
     void SetMemo(std::int32_t entry, std::int32_t area, std::int32_t stored,
                  std::int32_t allocated) {
         const std::int64_t at = proxy.Records[static_cast<size_t>(entry)] + kMemoAt;
@@ -80,7 +89,8 @@ struct OverlapFixture {
 struct OverlapCase {
     const char* name;
     std::function<void(OverlapFixture&)> damage;
-    std::vector<std::string> refused;  // the tables whose load is refused
+    std::vector<std::string> refused;  // the tables whose load is refused, before and after
+                                       // writes to the others
     // What the loader's message and the checker's problem both say (offsets filled in).
     std::function<std::string(const OverlapFixture&)> part;
 };
@@ -160,6 +170,66 @@ inline std::vector<OverlapCase> OverlapCases() {
              const std::int32_t record = f.image.End() - 4;
              return "the blob area of field 'memo' of entry 0 of table 'proxy'" + at(record) +
                     " lies on the record of entry 1 of table 'ext'" + at(record);
+         }},
+        // Chunks of one table that the file does not hold damage that table alone.
+        {"a record-tab chunk that starts 2 bytes before the end of the file",
+         [](F& f) { f.image.PutI32(f.ext.Header + format::kHdrFirstChunk, f.image.End() - 2); },
+         {"ext"},
+         [](const F&) { return std::string("table 'ext'"); }},
+        {"an index-tab chunk that starts 2 bytes before the end of the file",
+         [](F& f) {
+             f.image.PutI32(TestImage::IndexDefAt(f.ext, 0) + format::kIdxFirstChunk,
+                            f.image.End() - 2);
+         },
+         {"ext"},
+         [](const F&) { return std::string("table 'ext'"); }},
+        {"a first record-tab chunk at 2,000,000,000",
+         [](F& f) { f.image.PutI32(f.ext.Header + format::kHdrFirstChunk, 2000000000); },
+         {"ext"},
+         [](const F&) { return std::string("table 'ext'"); }},
+        {"a record-tab chunk on a part the file lost",
+         [](F& f) { f.NoteLost(f.ext.RecordChunks[0] + 2, f.ext.RecordChunks[0] + 3); },
+         {"ext"},
+         [](const F& f) {
+             return "lies on the part the file lost at its end (" +
+                    std::to_string(f.ext.RecordChunks[0] + 2) + " to " +
+                    std::to_string(f.ext.RecordChunks[0] + 3) + ")";
+         }},
+        // What no live row needs may be missing: the table reads, and writes to any table keep
+        // it readable.
+        {"a deleted row's blob area past the end of the file",
+         [](F& f) {
+             f.SetMemo(1, f.image.End() + 100, 5, 64);
+             f.DeleteProxyEntry(1);
+         },
+         {},
+         [](const F&) { return std::string(); }},
+        {"an empty value's area past the end of the file",
+         [](F& f) { f.SetMemo(0, f.image.End() + 100, 0, 64); },
+         {},
+         [](const F&) { return std::string(); }},
+        {"a deleted record past the end of the file",
+         [](F& f) {
+             f.image.PutI32(TestImage::RecordTabEntryAt(f.proxy, 2), f.image.End() + 10);
+             f.DeleteProxyEntry(2);
+         },
+         {},
+         [](const F&) { return std::string(); }},
+        {"a value whose padding the file lost",
+         [](F& f) {
+             f.SetMemo(0, f.image.AppendBytes({'h', 'e', 'l', 'l', 'o'}), 5, 64);
+         },
+         {},
+         [](const F&) { return std::string(); }},
+        // A live value whose stored bytes the file lost: refused from the first read on.
+        {"a value whose stored bytes the file lost",
+         [](F& f) {
+             f.SetMemo(0, f.image.AppendBytes({'h', 'e', 'l'}), 5, 64);
+         },
+         {"proxy"},
+         [at](const F& f) {
+             return "the blob area of field 'memo' of entry 0 of table 'proxy'" +
+                    at(f.image.End() - 3) + " lies beyond the end of the file";
          }},
     };
 }
