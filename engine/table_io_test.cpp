@@ -4,8 +4,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -366,7 +368,8 @@ TEST(TableIO, CompareFieldValue) {
     };
     auto text = [](const std::string& s, size_t size) {
         std::vector<std::uint8_t> b(size, 0);
-        std::copy(s.begin(), s.end(), b.begin());
+        if (!s.empty())
+            std::memcpy(b.data(), s.data(), std::min(s.size(), size));
         return b;
     };
     struct Case {

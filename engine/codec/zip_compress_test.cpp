@@ -145,11 +145,10 @@ TEST(Zip, StoredChunkDecodesToItsBytes) {
 
 std::vector<std::uint8_t> WithLength(std::int32_t length, std::vector<std::uint8_t> data) {
     const auto u = static_cast<std::uint32_t>(length);
-    std::vector<std::uint8_t> v{static_cast<std::uint8_t>(u), static_cast<std::uint8_t>(u >> 8),
-                                static_cast<std::uint8_t>(u >> 16),
-                                static_cast<std::uint8_t>(u >> 24)};
-    v.insert(v.end(), data.begin(), data.end());
-    return v;
+    data.insert(data.begin(),
+                {static_cast<std::uint8_t>(u), static_cast<std::uint8_t>(u >> 8),
+                 static_cast<std::uint8_t>(u >> 16), static_cast<std::uint8_t>(u >> 24)});
+    return data;
 }
 
 std::vector<std::uint8_t> Deflated(size_t zeros) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -185,7 +186,11 @@ class TestRecord {
         return *this;
     }
     TestRecord& Text(std::int32_t at, const std::string& v) {
-        std::copy(v.begin(), v.end(), bytes.begin() + at);
+        const auto from = static_cast<size_t>(at);
+        if (from > bytes.size() || v.size() > bytes.size() - from)
+            throw std::out_of_range("a text past the end of the test record");
+        if (!v.empty())
+            std::memcpy(bytes.data() + from, v.data(), v.size());
         return *this;
     }
     std::vector<std::uint8_t> bytes;
