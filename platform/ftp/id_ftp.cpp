@@ -54,8 +54,11 @@ void TIdFTP::Abort() {
         const std::string line = BuildCommandLine("ABOR");
         try {
             const ssize_t sent = control->TrySend(line.data(), line.size());
-            if (sent > 0 && Intercept && Intercept->OnSent)
-                Intercept->OnSent(line);
+            if (sent > 0) {
+                impl_->abortUnreplied_ = true;
+                if (Intercept && Intercept->OnSent)
+                    Intercept->OnSent(line);
+            }
         } catch (const EIdSocketError&) {
         }
     }

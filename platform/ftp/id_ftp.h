@@ -30,11 +30,13 @@
 // order, some of them late. Before the next command the component then sends "PWD", whose 257
 // is neither an answer to ABOR nor a closing reply, and passes over every reply that comes
 // before that 257, each noted with OnStatus(hsStatusText); the 257 is not kept as
-// LastCmdResult. Then the command goes out. That wait counts time without progress against
-// ReadTimeout, or 30 s when ReadTimeout sets no limit; when it runs out, the connection is
-// closed (a status text saying so, then the disconnect events) and the command fails with
-// EIdReadTimeout without having been sent. A server that refuses PWD is closed so after an
-// abort: its replies cannot be told apart. The sync shows in the protocol log (Intercept) like
+// LastCmdResult. Then the command goes out. After an ABOR the PWD goes out only once a final
+// reply has come since the ABOR, or after 300 ms without a byte from the server: some servers
+// drop a command that reaches them together with the ABOR during a transfer. That wait counts time
+// without progress against ReadTimeout, or 30 s when ReadTimeout sets no limit; when it runs out,
+// the connection is closed (a status text saying so, then the disconnect events) and the command
+// fails with EIdReadTimeout without having been sent. A server that refuses PWD is closed so after
+// an abort: its replies cannot be told apart. The sync shows in the protocol log (Intercept) like
 // any command.
 //
 // Not copyable. The component does not own IOHandler, Intercept or their SOCKS settings; they

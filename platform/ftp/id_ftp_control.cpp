@@ -185,6 +185,7 @@ void TIdFTP::Impl::SendLine(const std::string& text) {
 void TIdFTP::Impl::ResetReplyOrder() {
     inStep_ = true;
     syncsUnanswered_ = 0;
+    abortUnreplied_ = false;
     closingReplyPending_ = false;
 }
 
@@ -224,7 +225,11 @@ void TIdFTP::Impl::FeedReader(const std::string& chunk) {
 
 std::optional<TIdRFCReply> TIdFTP::Impl::TakeReply() {
     try {
-        return reader_.TakeReply();
+        auto reply = reader_.TakeReply();
+        // A final reply shows the server has read up to the ABOR or is past its transfer.
+        if (reply && reply->NumericCode / 100 != 1)
+            abortUnreplied_ = false;
+        return reply;
     } catch (const EIdReplyFormatError&) {
         CloseControlWithEvents();
         throw;

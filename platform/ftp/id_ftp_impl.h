@@ -50,6 +50,8 @@ class TIdFTP::Impl {
     bool inStep_ = true;
     // Sync commands (Settle) sent whose answers have not been read yet.
     int syncsUnanswered_ = 0;
+    // ABOR went out and no final reply has come since: the server may not have read it yet.
+    bool abortUnreplied_ = false;
     // Between the transfer command of a transfer and the read of its closing reply.
     bool closingReplyPending_ = false;
     // An exchange (see Exchange) runs on the control connection, and of which kind.
@@ -154,6 +156,9 @@ class TIdFTP::Impl {
     // The bound of Settle's wait when ReadTimeout sets no limit: the read time-out a site has
     // by default.
     static constexpr int kSettleLimitMs = 30000;
+    // How long Settle waits, after an ABOR that nothing has answered yet, for the server to say
+    // anything before it sends the sync anyway (see Settle in id_ftp_settle.cpp).
+    static constexpr int kAbortQuietMs = 300;
 
     // ---- connecting and logging in (id_ftp_connect.cpp) ----
     const TIdSocksInfo* Socks() const;

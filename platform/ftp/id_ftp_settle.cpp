@@ -8,6 +8,11 @@
 // code may be the same. A command whose answer none of them can be marks where they end: PWD,
 // answered 257, which is neither an answer to ABOR nor a closing reply. Everything before that
 // 257 belongs to what ended; the reply after it is the next command's.
+//
+// Some servers read the control connection during a transfer only to look for ABOR, and drop
+// whatever else that read brought: a PWD sent right behind the ABOR would never be answered.
+// So after an ABOR the sync waits until the server has said anything final (it has then read
+// the ABOR, or left its transfer) or has kept quiet for a moment (it had no transfer to leave).
 #include "platform/ftp/command_line.h"
 #include "platform/ftp/id_exceptions.h"
 #include "platform/ftp/id_ftp_impl.h"
@@ -50,10 +55,22 @@ void TIdFTP::Impl::Settle(const std::shared_ptr<SocketChannel>& control) {
         throw EIdReadTimeout();
     });
     const auto wanted = ReplyWanted(control);
+    struct QuietOver {};
+    ProgressWait quiet(kAbortQuietMs, [] { throw QuietOver(); });
     while (!inStep_ || syncsUnanswered_ > 0) {
-        if (!inStep_)
-            SendSync(control);
-        const TIdRFCReply reply = ReceiveReply(control, wait, wanted);
+        TIdRFCReply reply;
+        if (!inStep_ && abortUnreplied_) {
+            try {
+                reply = ReceiveReply(control, quiet, wanted);
+            } catch (const QuietOver&) {
+                abortUnreplied_ = false;
+                continue;
+            }
+        } else {
+            if (!inStep_)
+                SendSync(control);
+            reply = ReceiveReply(control, wait, wanted);
+        }
         // Replies come in order, so an earlier sync (one whose wait an Abort ended) is
         // answered before the later one.
         if (reply.NumericCode == kSyncAnswer) {

@@ -471,6 +471,26 @@ TEST_P(AbortRepliesTest, AnAbortWithNoTransferLeavesEveryCommandItsOwnReply) {
     }
 }
 
+// A server that reads the control connection during a transfer only to look for ABOR and drops
+// whatever else that read brought (here it looks a moment after the data went out): the
+// command that marks where the abort's replies end must not go out before the server has
+// answered the ABOR, or it is never answered.
+TEST_P(AbortRepliesTest, AServerThatDropsWhatComesWithTheAbortAnswersEveryLaterCommand) {
+    const std::string retr = R"json(["150 Opening data connection", {"data_send": "hello"},
+        {"delay": 0.1}, {"await_abor": {"seconds": 5, "reply": ["426 ABORT",
+            "226-Transfer aborted", "226 0.000 seconds (measured here)"]}},
+        {"data_close": true}, "226 Transfer complete"])json";
+    ScriptedServer server(ScriptedServer::Mode::kFtp,
+                          std::string(R"({"builtin_data": true, "rules": [)") + kLoginRules +
+                              R"(, {"expect": "RETR f.txt", "reply": )" + retr + "}, " +
+                              LaterRules("0") + "]}");
+    const auto rig = LoggedIn(server);
+    Watchdog watchdog(rig->ftp, kCallLimit);
+    const Replies replies = {"dropping", "", "", ""};
+    AbortTransfer(*rig, watchdog, replies, When::kAwaitingClosing);
+    ExpectOwnReplies(rig->ftp, watchdog);
+}
+
 INSTANTIATE_TEST_SUITE_P(Routes, AbortRepliesTest,
                          ::testing::Values(Route::kDirect, Route::kSocks5),
                          [](const ::testing::TestParamInfo<Route>& info) {

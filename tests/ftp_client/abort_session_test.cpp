@@ -63,10 +63,14 @@ int Rounds() {
 // The slowest run of each step, for the report at the end.
 class StepTimes {
   public:
-    // Runs `step` and keeps its time under `name`.
+    // Runs `step` and keeps its time under `name`; a failure it throws is the step's.
     void Time(const std::string& name, const std::function<void()>& step) {
         const auto start = std::chrono::steady_clock::now();
-        step();
+        try {
+            step();
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << name << " failed with \"" << e.what() << "\"";
+        }
         const double ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                 .count();
