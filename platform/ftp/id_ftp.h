@@ -22,22 +22,21 @@
 // may connect anew. Replies that come while no command awaits one (a server that talks out of
 // turn) are noted with OnStatus(hsStatusText) and passed over before the next command is sent.
 //
-// Replies in step: every command reads its own reply. After an Abort (with or without a
-// transfer), a transfer given up after its command went out (a time-out of its data
-// connection, a local file error) and a transfer whose closing reply reported a failure, the
-// server may still send replies of no count anyone can rely on: the ended transfer's closing
-// reply (any code, or a 1xx line), the answer to ABOR (any code, or none), follow-ups, in any
-// order, some of them late. Before the next command the component then sends "PWD", whose 257
-// is neither an answer to ABOR nor a closing reply, and passes over every reply that comes
-// before that 257, each noted with OnStatus(hsStatusText); the 257 is not kept as
-// LastCmdResult. Then the command goes out. After an ABOR the PWD goes out only once a final
-// reply has come since the ABOR, or after 300 ms without a byte from the server: some servers
-// drop a command that reaches them together with the ABOR during a transfer. That wait counts time
-// without progress against ReadTimeout, or 30 s when ReadTimeout sets no limit; when it runs out,
-// the connection is closed (a status text saying so, then the disconnect events) and the command
-// fails with EIdReadTimeout without having been sent. A server that refuses PWD is closed so after
-// an abort: its replies cannot be told apart. The sync shows in the protocol log (Intercept) like
-// any command.
+// Replies in step: every command reads its own reply. After an Abort (with or without a transfer),
+// a transfer given up after its command went out (a time-out of its data connection, a local file
+// error) and a transfer whose closing reply reported a failure, the server may still send replies
+// of no count anyone can rely on: the ended transfer's closing reply (any code, or a 1xx line), the
+// answer to ABOR (any code, or none), follow-ups, in any order, some of them late. Before the next
+// command the component then sends "PWD", whose 257 is neither an answer to ABOR nor a closing
+// reply, and passes over every reply that comes before that 257, each noted with
+// OnStatus(hsStatusText); the 257 is not kept as LastCmdResult. Then the command goes out. After an
+// ABOR the PWD goes out only once a final reply has come since the ABOR, or after 300 ms without a
+// byte from the server: some servers drop a command that reaches them together with the ABOR during
+// a transfer. The wait for the 257 counts time without progress against ReadTimeout, or 30 s when
+// ReadTimeout sets no limit; when it runs out, the connection is closed (a status text saying so,
+// then the disconnect events) and the command fails with EIdReadTimeout without having been sent. A
+// server that refuses PWD is closed so after an abort: its replies cannot be told apart. The sync
+// shows in the protocol log (Intercept) like any command.
 //
 // Not copyable. The component does not own IOHandler, Intercept or their SOCKS settings; they
 // must outlive every call. Not thread-safe: use it from one thread.

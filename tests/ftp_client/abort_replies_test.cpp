@@ -497,6 +497,38 @@ INSTANTIATE_TEST_SUITE_P(Routes, AbortRepliesTest,
                              return std::string(NameOf(info.param));
                          });
 
+// A server that stops answering after an abort: the command after it cannot know which reply
+// would be its own, so the connection is closed once the read time-out has passed without the
+// sync's answer, or the settling's own bound when the read time-out sets no limit; the command
+// itself is never sent, and a status text says why the connection was closed.
+TEST(AbortSettleTest, AServerThatStopsAnsweringAfterAnAbortIsClosedWithTheReadTimeOut) {
+    for (const int readTimeout : {1000, 0}) {
+        SCOPED_TRACE(readTimeout);
+        ScriptedServer server(ScriptedServer::Mode::kFtp,
+                              std::string(R"({"rules": [)") + kLoginRules +
+                                  R"(, {"expect": "ABOR", "reply": [{"hang": true}]}]})");
+        std::unique_ptr<MicrosocksServer> noSocks;
+        const auto rig = LoggedIn(server, noSocks);
+        rig->ftp.ReadTimeout = readTimeout;
+        std::vector<std::string> notes;
+        const auto recordEvents = rig->ftp.OnStatus;
+        rig->ftp.OnStatus = [&](ftp::TIdStatus status, const std::string& text) {
+            recordEvents(status, text);
+            if (status == ftp::TIdStatus::hsStatusText)
+                notes.push_back(text);
+        };
+        rig->ftp.Abort();
+        rig->events.clear();
+        EXPECT_THROW(rig->ftp.SendCmd("NOOP"), ftp::EIdReadTimeout);
+        EXPECT_FALSE(rig->ftp.Connected());
+        EXPECT_EQ(rig->events, DisconnectEvents());
+        ASSERT_FALSE(notes.empty());
+        EXPECT_NE(notes.back().find("the connection is closed"), std::string::npos) << notes.back();
+        EXPECT_EQ(rig->SentCount("PWD"), 1);
+        EXPECT_EQ(rig->SentCount("NOOP"), 0);
+    }
+}
+
 // Active mode: the abort closes the listener the server was to connect to, so the server
 // answers the transfer command that it could not open the data connection. The transfer still
 // fails with the abort error, and the refusal answers no later command.
