@@ -41,16 +41,21 @@ void TIdFTP::Disconnect() {
 
 void TIdFTP::Abort() {
     ++impl_->aborts_;
-    if (impl_->control_ && impl_->control_->IsOpen()) {
+    // A login has no transfer to abort, and an ABOR among its commands would be answered in
+    // place of one of them.
+    const bool loggingIn =
+        impl_->exchangeBusy_ && impl_->exchangeKind_ == Impl::ExchangeKind::kLogin;
+    if (impl_->control_ && impl_->control_->IsOpen() && !loggingIn) {
         const auto control = impl_->control_;
+        // What the server sends from here for the ended transfer and for ABOR is passed over
+        // before the next command, however it comes.
+        impl_->inStep_ = false;
         // One try, no waiting: ABOR must not block behind a full send buffer.
         const std::string line = BuildCommandLine("ABOR");
         try {
             const ssize_t sent = control->TrySend(line.data(), line.size());
             if (sent > 0) {
-                // The server answers ABOR although nobody reads that answer now; it must not
-                // become the next command's reply.
-                impl_->NoteAbortSent();
+                impl_->abortUnreplied_ = true;
                 if (Intercept && Intercept->OnSent)
                     Intercept->OnSent(line);
             }
@@ -150,23 +155,23 @@ void TIdFTP::SetTransferType(TIdFTPTransferType type) {
 }
 
 void TIdFTP::List(std::vector<std::string>& lines, const std::string& specifier, bool details) {
-    Impl::Exchange exchange(*impl_);
+    Impl::Exchange exchange(*impl_, Impl::ExchangeKind::kTransfer);
     impl_->List(&lines, specifier, details);
 }
 
 void TIdFTP::ListItems(const std::string& specifier) {
-    Impl::Exchange exchange(*impl_);
+    Impl::Exchange exchange(*impl_, Impl::ExchangeKind::kTransfer);
     impl_->List(nullptr, specifier, true);
 }
 
 void TIdFTP::Get(const std::string& remote, const std::string& localPath, bool overwrite,
                  bool resume) {
-    Impl::Exchange exchange(*impl_);
+    Impl::Exchange exchange(*impl_, Impl::ExchangeKind::kTransfer);
     impl_->Get(remote, localPath, overwrite, resume);
 }
 
 void TIdFTP::Put(const std::string& localPath, const std::string& remote, bool append) {
-    Impl::Exchange exchange(*impl_);
+    Impl::Exchange exchange(*impl_, Impl::ExchangeKind::kTransfer);
     impl_->Put(localPath, remote, append);
 }
 

@@ -22,6 +22,22 @@
 // may connect anew. Replies that come while no command awaits one (a server that talks out of
 // turn) are noted with OnStatus(hsStatusText) and passed over before the next command is sent.
 //
+// Replies in step: every command reads its own reply. After an Abort (with or without a transfer),
+// a transfer given up after its command went out (a time-out of its data connection, a local file
+// error) and a transfer whose closing reply reported a failure, the server may still send replies
+// of no count anyone can rely on: the ended transfer's closing reply (any code, or a 1xx line), the
+// answer to ABOR (any code, or none), follow-ups, in any order, some of them late. Before the next
+// command the component then sends "PWD", whose 257 is neither an answer to ABOR nor a closing
+// reply, and passes over every reply that comes before that 257, each noted with
+// OnStatus(hsStatusText); the 257 is not kept as LastCmdResult. Then the command goes out. After an
+// ABOR the PWD goes out only once a final reply has come since the ABOR, or after 300 ms without a
+// byte from the server: some servers drop a command that reaches them together with the ABOR during
+// a transfer. The wait for the 257 counts time without progress against ReadTimeout, or 30 s when
+// ReadTimeout sets no limit; when it runs out, the connection is closed (a status text saying so,
+// then the disconnect events) and the command fails with EIdReadTimeout without having been sent. A
+// server that refuses PWD is closed so after an abort: its replies cannot be told apart. The sync
+// shows in the protocol log (Intercept) like any command.
+//
 // Not copyable. The component does not own IOHandler, Intercept or their SOCKS settings; they
 // must outlive every call. Not thread-safe: use it from one thread.
 #include <cstdint>
@@ -109,21 +125,16 @@ class TIdFTP {
     void Disconnect();
 
     // Sends "ABOR" when connected, without reading a reply, and closes the data connection. A
-    // transfer (List, Get, Put) waiting in an outer call then fails with EIdClosedSocket, in
-    // whatever step it was, and also when the server answers that the transfer was complete;
-    // it sends no further command. Socket errors while sending are ignored.
-    //
-    // What the ABOR brings is passed over when it comes, however late, so the next command
-    // reads its own reply: the closing reply of the transfer it ended when that had not come
-    // (225, 226, 426, 450 or 451; or a 1xx, as some servers report a transfer cut short, after
-    // which a 225 or 226 of the transfer is still passed over), and its own answer, whatever
-    // RFC 959 lets it be (225, 226, 421, 500, 501, 502; or 426, followed by a 225 or 226), with
-    // 1xx replies before either. Once those have come, every reply is a command's own again.
-    // A server that never answers ABOR: its answer is awaited only until a reply comes that it
-    // cannot be (any other code, such as 257 to PWD or 450 to DELE), which is the command's
-    // own. A command answered meanwhile with one of the codes above has that reply taken for
-    // the missing answer; it then waits for another until the read time-out, which closes the
-    // connection (EIdReadTimeout).
+    // transfer (List, Get, Put) running in an outer call then fails with EIdClosedSocket at once,
+    // in whatever step it was: while it awaits a reply (also the opening reply in active mode,
+    // which the server may answer with a refusal of the data connection the abort closed), moves
+    // data, has made its last write, or after the server answered that the transfer was
+    // complete. It sends no further command. Any other command that awaits its reply in an outer
+    // call reads it as usual: the server answers ABOR after it. What the ABOR and the ended
+    // transfer bring is passed over before the next command (replies in step, above). While a
+    // Connect logs in nothing is sent: a login has no transfer to abort, and an ABOR among its
+    // commands would be answered in place of one of them. Socket errors while sending are
+    // ignored.
     void Abort();
 
     // ---- commands (each throws EIdNotConnected when not connected; a text with CR, LF or NUL
@@ -161,13 +172,10 @@ class TIdFTP {
     // sends PORT h1,h2,h3,h4,p1,p2 (200), and takes the data connection only from the server's
     // address; active through SOCKS throws EIdSocksError before PORT. A data connection reset
     // by the server fails the transfer with EIdSocketError (never taken for the end of the
-    // data). After the data, the closing reply 225, 226 or 250 is success; 426 or 450 fails the
-    // transfer. The 226 or 225 a server may send after them, and the closing reply of a
-    // transfer given up after its opening reply (time-out, local file error, Abort: one 225,
-    // 226, 426, 450 or 451, and after a failure its 225 or 226), are passed over when they
-    // come, so later commands get their own replies without a wait for replies some servers
-    // never send. The first reply of another code is the next command's, and nothing of the
-    // ended transfer is passed over after it.
+    // data). After the data, the closing reply 225, 226 or 250 is success; any other fails the
+    // transfer with EIdProtocolReplyError and stays LastCmdResult. No transfer waits for the
+    // follow-up a server may send after a failure, nor for the closing reply of a transfer it
+    // gave up: both are passed over before the next command (replies in step, above).
 
     // LIST [specifier] (opening 125, 150 or 154). Fills lines with the listing's non-empty lines
     // (line ends removed) and DirectoryListing with the parsed items. A listing over 256 MiB or
@@ -216,7 +224,7 @@ class TIdFTP {
     bool CanResume() const { return canResume_; }
 
     // The last reply read on the control connection (kept after failures for the caller's log).
-    // After a transfer refused with 426 or 450 it is that reply, not the follow-up.
+    // After a transfer failed in its closing reply it is that reply, not the follow-up.
     const TIdRFCReply& LastCmdResult() const { return lastReply_; }
 
     // Clamp of the buffer sizes: 0 or less gives 65536; others are held within 512..4 MiB.

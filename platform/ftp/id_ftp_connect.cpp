@@ -79,14 +79,14 @@ void TIdFTP::Impl::Connect(bool autoLogin, int timeoutMs) {
         throw EIdClosedSocket();
     control_ = channel;
     reader_.Clear();
-    ForgetOwedReplies();
+    ResetReplyOrder();
     viaSocks_ = Socks() != nullptr;
     controlTargetHost_ = host;
     owner_.typeSentSinceConnect_ = false;
     owner_.lastReply_ = TIdRFCReply();
     try {
         // From here the greeting is awaited: a handler's command must not take it for its reply.
-        Exchange exchange(*this);
+        Exchange exchange(*this, ExchangeKind::kLogin);
         Status(TIdStatus::hsConnected, "Connected.");
         if (owner_.OnConnected)
             owner_.OnConnected();

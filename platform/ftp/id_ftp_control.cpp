@@ -67,7 +67,7 @@ void TIdFTP::Impl::CloseControlWithEvents() {
     control_->Close();
     control_.reset();
     reader_.Clear();
-    ForgetOwedReplies();
+    ResetReplyOrder();
     // The exchange that ran on this connection is over; its call fails when it resumes.
     exchangeBusy_ = false;
     ++generation_;
@@ -128,10 +128,11 @@ std::string TIdFTP::Impl::ReadExact(const std::shared_ptr<SocketChannel>& channe
     return bytes;
 }
 
-TIdFTP::Impl::Exchange::Exchange(Impl& impl) : impl_(impl) {
+TIdFTP::Impl::Exchange::Exchange(Impl& impl, ExchangeKind kind) : impl_(impl) {
     if (impl_.exchangeBusy_)
         throw EIdCommandInProgress();
     impl_.exchangeBusy_ = true;
+    impl_.exchangeKind_ = kind;
     impl_.abortsAtExchangeStart_ = impl_.aborts_;
 }
 
@@ -139,6 +140,7 @@ TIdFTP::Impl::Exchange::~Exchange() {
     // Calls nest strictly: when this one ends, every exchange started inside it has ended, and
     // an outer one can only be running on a connection that was closed meanwhile.
     impl_.exchangeBusy_ = false;
+    impl_.exchangeKind_ = ExchangeKind::kCommand;
 }
 
 void TIdFTP::Impl::ThrowIfAborted() const {
@@ -146,16 +148,15 @@ void TIdFTP::Impl::ThrowIfAborted() const {
         throw EIdClosedSocket();
 }
 
+bool TIdFTP::Impl::TransferAborted() const {
+    return exchangeBusy_ && exchangeKind_ == ExchangeKind::kTransfer &&
+           aborts_ != abortsAtExchangeStart_;
+}
+
 void TIdFTP::Impl::PassOverRepliesOutOfTurn(const std::shared_ptr<SocketChannel>& control) {
     for (;;) {
         // Replies are taken after every chunk, so a chatty server never piles up lines.
         while (auto reply = TakeReply()) {
-            // An owed reply that came early is settled here, so the commands after it do not
-            // wait for it.
-            if (reply->NumericCode / 100 == 1)
-                owed_.Preliminary();
-            else
-                owed_.Settle(reply->NumericCode);
             Status(TIdStatus::hsStatusText,
                    "Reply out of turn passed over: " + reply->Code + " " + JoinText(*reply));
         }
@@ -170,26 +171,21 @@ void TIdFTP::Impl::PassOverRepliesOutOfTurn(const std::shared_ptr<SocketChannel>
 void TIdFTP::Impl::SendLine(const std::string& text) {
     const std::string line = BuildCommandLine(text);
     const auto control = RequireControl();
+    // An aborted transfer sends nothing more, not even the command it was about to send.
+    if (TransferAborted())
+        throw EIdClosedSocket();
+    Settle(control);
     PassOverRepliesOutOfTurn(control);
     ProgressWait wait = ControlWait(control);
-    // From here an ABOR is answered after this command (the write may pump).
-    commandUnanswered_ = true;
     WriteAll(control, line, wait, ControlCurrent(control), true);
     if (owner_.Intercept && owner_.Intercept->OnSent)
         owner_.Intercept->OnSent(line);
 }
 
-void TIdFTP::Impl::NoteAbortSent() {
-    if (commandUnanswered_ || replyReadDepth_ > 0)
-        ++abortsBehindAwaitedReply_;
-    else
-        owed_.AbortSent();
-}
-
-void TIdFTP::Impl::ForgetOwedReplies() {
-    owed_.Clear();
-    commandUnanswered_ = false;
-    abortsBehindAwaitedReply_ = 0;
+void TIdFTP::Impl::ResetReplyOrder() {
+    inStep_ = true;
+    syncsUnanswered_ = 0;
+    abortUnreplied_ = false;
     closingReplyPending_ = false;
 }
 
@@ -229,7 +225,11 @@ void TIdFTP::Impl::FeedReader(const std::string& chunk) {
 
 std::optional<TIdRFCReply> TIdFTP::Impl::TakeReply() {
     try {
-        return reader_.TakeReply();
+        auto reply = reader_.TakeReply();
+        // A final reply shows the server has read up to the ABOR or is past its transfer.
+        if (reply && reply->NumericCode / 100 != 1)
+            abortUnreplied_ = false;
+        return reply;
     } catch (const EIdReplyFormatError&) {
         CloseControlWithEvents();
         throw;
@@ -246,61 +246,46 @@ ProgressWait TIdFTP::Impl::ControlWait(const std::shared_ptr<SocketChannel>& con
     });
 }
 
-TIdRFCReply TIdFTP::Impl::ReadReply(Awaited awaited) {
-    const auto control = RequireControl();
-    const auto current = ControlCurrent(control);
-    ProgressWait wait = ControlWait(control);
-    struct DepthGuard {
-        int& depth;
-        ~DepthGuard() { --depth; }
-    } depthGuard{++replyReadDepth_};
-    bool preliminaryAfterAbort = false;
+std::function<bool()> TIdFTP::Impl::ReplyWanted(const std::shared_ptr<SocketChannel>& control) {
+    return
+        [this, control] { return control_ == control && control->IsOpen() && !TransferAborted(); };
+}
+
+TIdRFCReply TIdFTP::Impl::ReceiveReply(const std::shared_ptr<SocketChannel>& control,
+                                       ProgressWait& wait, const std::function<bool()>& wanted) {
     for (;;) {
-        if (!current())
+        if (!wanted())
             throw EIdClosedSocket();
-        if (auto reply = TakeReply()) {
-            // A 1xx reply only announces that the final one follows, so it never ends a wait
-            // for a final reply. A server may send one where none is expected: a transfer
-            // closed with the opening reply's code, or the answer to ABOR led by a 1xx.
-            // Taken for the final reply, it would leave every later command one reply behind.
-            const bool preliminary = reply->NumericCode / 100 == 1;
-            if (awaited != Awaited::kOpening && preliminary) {
-                owed_.Preliminary();
-                preliminaryAfterAbort = preliminaryAfterAbort || abortsBehindAwaitedReply_ > 0;
-                continue;
-            }
-            // What the server owes comes ahead of the awaited reply: the late closing replies
-            // of an ended transfer, the answers to ABOR.
-            if (!preliminary && owed_.Settle(reply->NumericCode))
-                continue;
-            AwaitedReplyCame(*reply, awaited == Awaited::kClosing && preliminaryAfterAbort);
+        if (auto reply = TakeReply())
             return *reply;
-        }
         ssize_t got = 0;
         if (!ReceiveControlChunk(control, got))
             ServerClosed();
         if (got > 0) {
-            wait.Progress(current);
+            wait.Progress(wanted);
             continue;
         }
-        wait.Step(control->Fd(), POLLIN, current);
+        wait.Step(control->Fd(), POLLIN, wanted);
     }
 }
 
-void TIdFTP::Impl::AwaitedReplyCame(const TIdRFCReply& reply, bool closingReportedEarly) {
-    commandUnanswered_ = false;
-    // The ABORs sent while this reply was awaited are answered after it.
-    for (; abortsBehindAwaitedReply_ > 0; --abortsBehindAwaitedReply_)
-        owed_.AbortSent();
-    if (closingReportedEarly) {
-        // The server may have reported the transfer's end in that 1xx once the ABOR reached
-        // it, and this be its answer to ABOR: it counts as it would had the closing reply been
-        // owed, so an answer that has come is not awaited any more.
-        owed_.ClosingReplyOwed();
-        owed_.Preliminary();
-        owed_.Settle(reply.NumericCode);
+TIdRFCReply TIdFTP::Impl::ReadReply(Awaited awaited) {
+    const auto control = RequireControl();
+    // An Abort ends a transfer at once, whatever reply it awaits: what the server still sends
+    // for it is passed over before the next command (Settle), not awaited here.
+    const auto wanted = ReplyWanted(control);
+    ProgressWait wait = ControlWait(control);
+    for (;;) {
+        const TIdRFCReply reply = ReceiveReply(control, wait, wanted);
+        // A 1xx reply only announces that the final one follows, so it never ends a wait for a
+        // final reply. A server may send one where none is expected (a transfer closed with
+        // the opening reply's code); taken for the final reply, it would leave every later
+        // command one reply behind.
+        if (awaited != Awaited::kOpening && reply.NumericCode / 100 == 1)
+            continue;
+        owner_.lastReply_ = reply;
+        return reply;
     }
-    owner_.lastReply_ = reply;
 }
 
 TIdRFCReply TIdFTP::Impl::Expect(const TIdRFCReply& reply, std::initializer_list<int> accepted) {

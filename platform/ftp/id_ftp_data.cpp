@@ -117,27 +117,34 @@ std::shared_ptr<SocketChannel> TIdFTP::Impl::StartTransfer(const std::string& re
         Command(restart, {350});
         ThrowIfAborted();
     }
-    Command(command, opening);
+    SendLine(command);
+    // From here the server may close the transfer, also when the opening reply is not read
+    // (an Abort ends the transfer at once).
     closingReplyPending_ = true;
+    const TIdRFCReply reply = ReadReply(Awaited::kOpening);
+    // A refusal ends the command: no closing reply follows it.
+    closingReplyPending_ = reply.NumericCode / 100 == 1;
+    Expect(reply, opening);
     ThrowIfAborted();
     AcceptDataConnection();
     return data_;
 }
 
-// Closing reply of a transfer: 225, 226 or 250. 426 and 450 report a failed transfer. Many
-// servers follow them with 226 or 225: that reply is passed over when it comes, so every later
-// command still gets its own; waiting for it here would hang on the servers that send none.
-// An Abort while the closing reply was awaited fails the transfer whatever that reply says: the
-// user asked to stop, and a server that finished before the ABOR reached it answers with
-// success, whose text must not become the error's.
+// Closing reply of a transfer: 225, 226 or 250. Any other reports a failed transfer, and many
+// servers follow it with 226 or 225 while others send nothing more: waiting for that here would
+// hang on the servers that send none, so the next command puts the replies back in step first.
+// An Abort fails the transfer at once in whatever step it was, including the last write of an
+// upload, after which the closing reply may have come already: the user asked to stop, and a
+// server that finished before the ABOR reached it answers with success, whose text must not
+// become the error's.
 void TIdFTP::Impl::FinishTransfer() {
+    ThrowIfAborted();
+    const TIdRFCReply reply = ReadReply();
     closingReplyPending_ = false;
-    const TIdRFCReply reply = ReadReply(Awaited::kClosing);
-    if (IsOneOf(reply.NumericCode, {426, 450}))
-        owed_.FollowUpMayCome();
     ThrowIfAborted();
     if (IsOneOf(reply.NumericCode, {225, 226, 250}))
         return;
+    inStep_ = false;
     throw EIdProtocolReplyError(reply.NumericCode, JoinText(reply));
 }
 
@@ -206,7 +213,7 @@ void TIdFTP::Impl::WithWork(TWorkMode mode, std::int64_t expected,
         CloseData();
         if (closingReplyPending_) {
             closingReplyPending_ = false;
-            owed_.ClosingReplyOwed();
+            inStep_ = false;
         }
         if (owner_.OnWorkEnd)
             owner_.OnWorkEnd(mode);

@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "platform/ftp/id_ftp.h"
-#include "platform/ftp/owed_replies.h"
 #include "platform/ftp/progress_wait.h"
 #include "platform/ftp/reply_reader.h"
 #include "platform/ftp/socket_channel.h"
@@ -44,22 +43,23 @@ class TIdFTP::Impl {
     // Where data connections go through SOCKS: the server the control connection was asked for.
     bool viaSocks_ = false;
     std::string controlTargetHost_;
-    // What the server still sends that no command awaits (the answers to ABOR, the closing
-    // replies of an ended transfer); ReadReply and PassOverRepliesOutOfTurn pass them over.
-    OwedReplies owed_;
-    // Between the accepted opening reply of a transfer and the read of its closing reply.
+    // Whether the replies still to come on the control connection are known. False after an
+    // Abort, a transfer given up after its command went out, or a transfer whose closing reply
+    // reported a failure: what the server still sends then (a closing reply, answers to ABOR,
+    // follow-ups) has no count anyone can rely on. Settle puts it back before the next command.
+    bool inStep_ = true;
+    // Sync commands (Settle) sent whose answers have not been read yet.
+    int syncsUnanswered_ = 0;
+    // ABOR went out and no final reply has come since: the server may not have read it yet.
+    bool abortUnreplied_ = false;
+    // Between the transfer command of a transfer and the read of its closing reply.
     bool closingReplyPending_ = false;
-    // ReadReply calls under way (a handler run by a wait may read replies too).
-    int replyReadDepth_ = 0;
-    // A command went out and its reply has not been read yet.
-    bool commandUnanswered_ = false;
-    // ABORs sent while a reply was awaited (a command unanswered, or a ReadReply under way):
-    // their answers come after that reply, which is read as usual; they are owed from then on.
-    int abortsBehindAwaitedReply_ = 0;
-    // An exchange (see Exchange) runs on the control connection.
+    // An exchange (see Exchange) runs on the control connection, and of which kind.
+    enum class ExchangeKind { kCommand, kTransfer, kLogin };
     bool exchangeBusy_ = false;
+    ExchangeKind exchangeKind_ = ExchangeKind::kCommand;
     // Abort calls so far, and their number when the running exchange began: a transfer that
-    // sees it change ends with the abort error (ThrowIfAborted).
+    // sees it change ends with the abort error (ThrowIfAborted, TransferAborted).
     std::uint64_t aborts_ = 0;
     std::uint64_t abortsAtExchangeStart_ = 0;
 
@@ -69,9 +69,11 @@ class TIdFTP::Impl {
     // EIdCommandInProgress when an exchange runs, before anything is sent. Closing the control
     // connection ends the running exchange (its call then fails with EIdClosedSocket), so a
     // handler may disconnect and connect anew. Abort, Disconnect and Connected take no exchange.
+    // A transfer exchange ends at once when Abort is called (TransferAborted); a login exchange
+    // keeps Abort from sending ABOR among its commands.
     class Exchange {
       public:
-        explicit Exchange(Impl& impl);
+        explicit Exchange(Impl& impl, ExchangeKind kind = ExchangeKind::kCommand);
         ~Exchange();
         Exchange(const Exchange&) = delete;
         Exchange& operator=(const Exchange&) = delete;
@@ -81,6 +83,8 @@ class TIdFTP::Impl {
     };
     // Throws EIdClosedSocket when Abort was called since the running exchange began.
     void ThrowIfAborted() const;
+    // Abort was called since the running transfer exchange began: the transfer is over.
+    bool TransferAborted() const;
 
     // ---- control connection (id_ftp_control.cpp) ----
     std::function<bool()> ControlCurrent(const std::shared_ptr<SocketChannel>& control);
@@ -98,12 +102,12 @@ class TIdFTP::Impl {
                   ProgressWait& wait, const std::function<bool()>& current, bool isControl);
     std::string ReadExact(const std::shared_ptr<SocketChannel>& channel, std::size_t n,
                           ProgressWait& wait, const std::function<bool()>& current);
-    // Passes over the replies of the server that nobody awaits, then sends one command line.
+    // Puts the replies back in step when they are not (Settle), passes over the replies of the
+    // server that nobody awaits, then sends one command line. A transfer that was aborted sends
+    // nothing more (EIdClosedSocket).
     void SendLine(const std::string& text);
-    // ABOR went out: its answer is owed, after the reply awaited now if there is one.
-    void NoteAbortSent();
-    // Nothing owed and no reply awaited any more (a connection opened or closed).
-    void ForgetOwedReplies();
+    // Nothing owed and nothing unknown any more (a connection opened or closed).
+    void ResetReplyOrder();
     // Takes in what the control connection holds and drops every complete reply in it, each
     // noted with OnStatus(hsStatusText): no command awaits a reply when this runs, so what is
     // there came out of turn and must not answer the next command. A server found closed closes
@@ -113,16 +117,21 @@ class TIdFTP::Impl {
     bool ReceiveControlChunk(const std::shared_ptr<SocketChannel>& control, ssize_t& got);
     void FeedReader(const std::string& chunk);
     std::optional<TIdRFCReply> TakeReply();
-    // What ReadReply awaits: a final reply, the opening reply of a transfer (a 1xx one too), or
-    // the closing reply of a transfer.
-    enum class Awaited { kFinal, kOpening, kClosing };
-    // The next reply of the server. A 1xx reply is passed over unless the opening reply of a
-    // transfer is awaited: everywhere else a final reply is awaited. So are the replies the
-    // server owes (owed_). Throws what the control connection's waits throw.
+    // Whether a read of the control connection is still wanted: the connection is the current,
+    // open one, and no Abort ended the running transfer.
+    std::function<bool()> ReplyWanted(const std::shared_ptr<SocketChannel>& control);
+    // The next complete reply, of any code, reading the control connection as needed under
+    // `wait`. A server found closed closes the component (EIdConnClosedGracefully); `wanted`
+    // turning false throws EIdClosedSocket.
+    TIdRFCReply ReceiveReply(const std::shared_ptr<SocketChannel>& control, ProgressWait& wait,
+                             const std::function<bool()>& wanted);
+    // What ReadReply awaits: a final reply, or the opening reply of a transfer (a 1xx one too).
+    enum class Awaited { kFinal, kOpening };
+    // The reply to the command just sent, kept as the last reply. A 1xx reply is passed over
+    // unless the opening reply of a transfer is awaited: everywhere else a final reply is
+    // awaited. Throws what the control connection's waits throw, and EIdClosedSocket at once
+    // when an Abort ends the running transfer.
     TIdRFCReply ReadReply(Awaited awaited = Awaited::kFinal);
-    // The awaited reply came; `closingReportedEarly`: a 1xx came between an ABOR and it while
-    // the closing reply of a transfer was awaited.
-    void AwaitedReplyCame(const TIdRFCReply& reply, bool closingReportedEarly);
     TIdRFCReply Expect(const TIdRFCReply& reply, std::initializer_list<int> accepted);
     // Sends the command and reads its reply: a 1xx one only when `accepted` holds a 1xx code.
     // Throws EIdProtocolReplyError for a code not accepted.
@@ -134,6 +143,22 @@ class TIdFTP::Impl {
     // servers refuse both in ASCII type. Throws what Command throws; the type is then left
     // as it was.
     void EnsureBinaryType();
+
+    // ---- putting the replies back in step (id_ftp_settle.cpp) ----
+    // When the replies to come are not known (inStep_ false, or sync commands unanswered):
+    // sends the sync command, whose answer can be neither an answer to ABOR nor a closing reply
+    // of a transfer, and passes over every reply before that answer, noting each with
+    // OnStatus(hsStatusText). Waits under ReadTimeout, or kSettleLimitMs without a limit; a wait
+    // that runs out closes the connection and throws EIdReadTimeout. Throws what ReceiveReply
+    // throws (an aborted transfer leaves the sync counted as unanswered).
+    void Settle(const std::shared_ptr<SocketChannel>& control);
+    void SendSync(const std::shared_ptr<SocketChannel>& control);
+    // The bound of Settle's wait when ReadTimeout sets no limit: the read time-out a site has
+    // by default.
+    static constexpr int kSettleLimitMs = 30000;
+    // How long Settle waits, after an ABOR that nothing has answered yet, for the server to say
+    // anything before it sends the sync anyway (see Settle in id_ftp_settle.cpp).
+    static constexpr int kAbortQuietMs = 300;
 
     // ---- connecting and logging in (id_ftp_connect.cpp) ----
     const TIdSocksInfo* Socks() const;
@@ -158,8 +183,8 @@ class TIdFTP::Impl {
     std::shared_ptr<SocketChannel> StartTransfer(const std::string& restart,
                                                  const std::string& command,
                                                  std::initializer_list<int> opening);
-    // Closing reply of a transfer: 225, 226 or 250. 426 and 450 report a failed transfer; the
-    // follow-up reply some servers send after them is passed over when it comes.
+    // Closing reply of a transfer: 225, 226 or 250. Any other reports a failed transfer
+    // (EIdProtocolReplyError); what may follow it is passed over before the next command.
     void FinishTransfer();
     // Receives the data connection into `sink` until the server closes it.
     void ReceiveData(const std::shared_ptr<SocketChannel>& data,

@@ -33,7 +33,11 @@ ClientRig::ClientRig(const FtpAccount& account) {
     ftp.ReadTimeout = 10000;
     ftp.IOHandler = &io_;
     ftp.Intercept = &log_;
-    log_.OnSent = [this](const std::string& text) { sent += text; };
+    log_.OnSent = [this](const std::string& text) {
+        sent += text;
+        if (onSent)
+            onSent(text);
+    };
     log_.OnReceived = [this](const std::string& text) { received += text; };
     ftp.OnConnected = [this] { events.push_back("connected"); };
     ftp.OnDisconnected = [this] { events.push_back("disconnected"); };

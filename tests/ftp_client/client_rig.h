@@ -1,6 +1,7 @@
 #pragma once
 // One FTP client component wired for a test: its I/O handler, SOCKS settings and log intercept
 // are owned here, and its events are recorded in order.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,7 +36,10 @@ class ClientRig {
     ftp::TIdFTP ftp;
     // "status:disconnecting", "disconnected", "status:disconnected", "connected", ... in order.
     std::vector<std::string> events;
-    std::string sent;      // everything the intercept saw sent
+    std::string sent;  // everything the intercept saw sent
+    // Called with each text the intercept saw sent, after it was added to `sent`; a handler
+    // here runs right after a command went out, before its reply is read.
+    std::function<void(const std::string&)> onSent;
     std::string received;  // everything the intercept saw received
 
   private:

@@ -185,6 +185,8 @@ TEST(ComponentSafetyTest, FailedTransferKeepsTheControlConnectionInStep) {
         {"426 alone", R"("426 Broken.")"},
         {"426 and a late 226", R"("426 Broken.", {"delay": 0.4}, "226 Closing.")"},
         {"450 and 225 at once", R"({"send": "450 Aborted.\r\n225 Data open.\r\n"})"},
+        {"451 and a late 226",
+         R"("451 Local error in processing.", {"delay": 0.4}, "226 Closing.")"},
     };
     // Given up by the client (a data read time-out) after the opening reply: the server's
     // closing reply that comes later does not answer the next command.
@@ -209,7 +211,7 @@ TEST(ComponentSafetyTest, FailedTransferKeepsTheControlConnectionInStep) {
         std::vector<std::string> lines;
         EXPECT_THROW(rig.ftp.List(lines), ftp::EIdProtocolReplyError);
         const int failure = rig.ftp.LastCmdResult().NumericCode;
-        EXPECT_TRUE(failure == 426 || failure == 450) << failure;
+        EXPECT_TRUE(failure == 426 || failure == 450 || failure == 451) << failure;
         // No wait for a follow-up that may never come, and none taken for the next reply.
         EXPECT_TRUE(rig.ftp.Connected());
         ExpectRefusedDelete(rig);

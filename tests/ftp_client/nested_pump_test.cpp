@@ -223,7 +223,8 @@ TEST(NestedPumpTest, ACommandWhileAnotherExchangeRunsIsRefusedWithNothingSent) {
 
 // A download that a handler aborts ends with the abort error, whatever the server answers: here
 // the server finished the transfer before the ABOR reached it and answers it with success. The
-// replies stay in step, and a download aborted before its RETR never sends it.
+// replies stay in step (the PWD ahead of the next command marks where the abort's replies
+// end), and a download aborted before its RETR never sends it.
 struct AbortCase {
     const char* name;
     const char* transferReplies;   // JSON rules for PASV (answered by the script) and RETR
@@ -244,7 +245,7 @@ TEST(NestedPumpTest, AnAbortedDownloadEndsWithTheAbortErrorWhateverTheServerAnsw
          "RETR f.txt\r\n",
          5,
          false,
-         {"USER alice", "PASS secret", "SYST", "PASV", "RETR f.txt", "ABOR", "PWD"},
+         {"USER alice", "PASS secret", "SYST", "PASV", "RETR f.txt", "ABOR", "PWD", "PWD"},
          "hello"},
         {"while data still arrives",
          R"({"expect": "PASV", "reply": [{"pasv": true}]},
@@ -254,7 +255,7 @@ TEST(NestedPumpTest, AnAbortedDownloadEndsWithTheAbortErrorWhateverTheServerAnsw
          "RETR f.txt\r\n",
          0,
          true,
-         {"USER alice", "PASS secret", "SYST", "PASV", "RETR f.txt", "ABOR", "PWD"},
+         {"USER alice", "PASS secret", "SYST", "PASV", "RETR f.txt", "ABOR", "PWD", "PWD"},
          nullptr},
         {"while the passive reply is late",
          R"({"expect": "PASV", "reply": [{"delay": 1.0}, {"pasv": true}]},
@@ -263,7 +264,7 @@ TEST(NestedPumpTest, AnAbortedDownloadEndsWithTheAbortErrorWhateverTheServerAnsw
          "PASV\r\n",
          0,
          false,
-         {"USER alice", "PASS secret", "SYST", "PASV", "ABOR", "PWD"},
+         {"USER alice", "PASS secret", "SYST", "PASV", "ABOR", "PWD", "PWD"},
          ""},
     };
     for (const AbortCase& c : cases) {

@@ -38,6 +38,11 @@ REPLY is a string (one line, CR LF added, sent in one write) or a list of action
     {"data_close": true}
     {"data_reset": true}         reset the data connection (opened when needed): SO_LINGER 0 and
                                  close, so the client sees a reset instead of an orderly end
+    {"await_abor": {"seconds": s, "reply": REPLY}}
+                                 as a server in the middle of a transfer: one read of the control
+                                 connection (up to s seconds); when it starts with ABOR, REPLY is
+                                 performed, the rest of that read is dropped unanswered (though
+                                 recorded) and the rest of this reply's actions are skipped
 A data connection opened by a reply is closed when that reply's actions are done.
 Texts are Latin-1, so every byte value can be written.
 
@@ -205,6 +210,9 @@ class FtpSession:
                         if not chunk:
                             break
                         out.write(chunk)
+            elif "await_abor" in action:
+                if self.await_abor(action["await_abor"]):
+                    break
             elif "data_close" in action:
                 self.close_data()
             elif "data_reset" in action:
@@ -216,6 +224,22 @@ class FtpSession:
                 raise ValueError("unknown action %r" % (action,))
         if opened_here:
             self.close_data()
+
+    def await_abor(self, spec):
+        """One read of the control connection; True when it brought ABOR (then answered)."""
+        self.conn.settimeout(float(spec.get("seconds", 5)))
+        try:
+            chunk = self.conn.recv(65536)
+        except socket.timeout:
+            chunk = b""
+        finally:
+            self.conn.settimeout(None)
+        for line in chunk.splitlines(keepends=True):
+            self.recorder.line(escape_command(line))
+        if not chunk.upper().startswith(b"ABOR"):
+            return False
+        self.perform(spec.get("reply", []))
+        return True
 
     # --- data connection ----------------------------------------------------------------
     def builtin_pasv(self):
