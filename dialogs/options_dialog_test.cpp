@@ -8,7 +8,6 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 
-#include <filesystem>
 #include <functional>
 
 #include "dialogs/testing/dialogs_rig.h"
@@ -43,13 +42,6 @@ class OptionsDialog : public DialogsTest {
         return OptionsTables().ReadList(table, column);
     }
 
-    // The file loses its last `bytes` bytes while no handle has it open, as a cut copy does.
-    void LoseTheFileEnd(std::uintmax_t bytes) {
-        dm->VeskDatabase1->SetConnected(false);
-        const std::string file = folder_ + "all.dat";
-        std::filesystem::resize_file(file, std::filesystem::file_size(file) - bytes);
-        dm->VeskDatabase1->SetConnected(true);
-    }
     std::string Damaged() const { return "Database file '" + folder_ + "all.dat' is damaged: "; }
     // The text of what `read` throws, "" when it throws nothing.
     static std::string ErrorOf(const std::function<void()>& read) {
@@ -342,7 +334,7 @@ TEST_F(OptionsDialog, ATableErrorInOkKeepsTheDialogOpenAndTheStoredListsWhole) {
 TEST_F(OptionsDialog, OkWritesTheOptionsRowAgainIntoATableRefusedAsDamaged) {
     SeedLists();
     AddRow(*dm->Toption, {Int("interval", 45), Text("transfermode", "binary")});
-    LoseTheFileEnd(20);
+    shared::testing::LoseFileEnd(*dm->VeskDatabase1, 20);
     ASSERT_EQ(ErrorOf([] { OptionsTables().ReadOptions(*dm->Toption); }).rfind(Damaged(), 0), 0u);
     std::vector<std::string> errors;
     ui::ScopedApplicationErrorHandler handler(
@@ -378,7 +370,7 @@ TEST_F(OptionsDialog, ADamagedListIsShownEmptyAndStaysRefused) {
     AddRow(*dm->Tascext, {Text("ext", "TXT"), Flag("tf", true)});
     AddRow(*dm->Tproxy, {Text("name", "p1"), Text("server", "p.test"), Text("typename", "Site")});
     AddRow(*dm->Tantiidle, {Text("command", "NOOP"), Flag("tf", true)});
-    LoseTheFileEnd(20);
+    shared::testing::LoseFileEnd(*dm->VeskDatabase1, 20);
     const auto readCommands = [] { OptionsTables().ReadList(*dm->Tantiidle, kCommandColumn); };
     const std::string refusal = ErrorOf(readCommands);
     ASSERT_EQ(refusal.rfind(Damaged(), 0), 0u) << refusal;
