@@ -14,6 +14,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <exception>
+#include <functional>
 #include <utility>
 
 #include "dialogs/dialog_widgets.h"
@@ -318,22 +320,45 @@ void TForm2::FormShow() {
         bool& flag;
         ~Filling() { flag = false; }
     } filling{filling_};
+    // Each part on its own: a table that cannot be read (a damaged one) leaves its controls as
+    // they show (an empty list, the design values), the others are read all the same, and the
+    // first error is reported once the dialog shows what could be read. OK then writes what the
+    // dialog shows, which is the way out of a damaged options table.
+    std::exception_ptr firstError;
+    const auto read = [&firstError](const std::function<void()>& part) {
+        try {
+            part();
+        } catch (...) {
+            if (!firstError)
+                firstError = std::current_exception();
+        }
+    };
     CheckListBox1->clear();
-    for (const dialogs::CheckedText& entry :
-         tables.ReadList(*dm->Tantiidle, dialogs::kCommandColumn))
-        AppendChecked(*CheckListBox1, entry.text, entry.checked);
+    read([&] {
+        for (const dialogs::CheckedText& entry :
+             tables.ReadList(*dm->Tantiidle, dialogs::kCommandColumn))
+            AppendChecked(*CheckListBox1, entry.text, entry.checked);
+    });
     CheckListBox2->clear();
-    for (const dialogs::CheckedText& entry :
-         tables.ReadList(*dm->Tascext, dialogs::kExtensionColumn))
-        AppendChecked(*CheckListBox2, entry.text, entry.checked);
+    read([&] {
+        for (const dialogs::CheckedText& entry :
+             tables.ReadList(*dm->Tascext, dialogs::kExtensionColumn))
+            AppendChecked(*CheckListBox2, entry.text, entry.checked);
+    });
     for (const dialogs::EntryKind kind : {dialogs::EntryKind::kProxy, dialogs::EntryKind::kSocks}) {
         EntryList(kind).clear();
-        for (const dialogs::EntryRow& row :
-             dialogs::EntryTable(TableOf(kind), dialogs::ColumnsOf(kind)).Rows())
-            AppendEntryRow(kind, row);
+        read([&] {
+            for (const dialogs::EntryRow& row :
+                 dialogs::EntryTable(TableOf(kind), dialogs::ColumnsOf(kind)).Rows())
+                AppendEntryRow(kind, row);
+        });
     }
+    read([&] { ShowOptions(tables.ReadOptions(*dm->Toption)); });
+    if (firstError)
+        std::rethrow_exception(firstError);
+}
 
-    const dialogs::OptionsValues options = tables.ReadOptions(*dm->Toption);
+void TForm2::ShowOptions(const dialogs::OptionsValues& options) {
     CheckBox1->setChecked(options.eanti);
     SpinEdit1->SetValue(options.interval);
     // A text that is none of the choices leaves the choice as it is.

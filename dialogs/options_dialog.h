@@ -12,7 +12,10 @@
 // dialogs rely on it while they are open). The opener may turn PageControl1 to a page before
 // showing it modally, and frees it when it has closed. Handlers run under the handler guard:
 // a table error ends the handler with the dialog open and reaches the application error
-// handler; OK can then be pressed again and writes everything anew.
+// handler; OK can then be pressed again and writes everything anew. The show reads each table
+// on its own: one that is refused (damaged) leaves its controls at their design values and
+// reports its error once the rest is shown; OK writes the options row into an options table
+// refused as damaged by emptying it first (OptionsTables::WriteOptions).
 #include <string>
 #include <vector>
 
@@ -110,6 +113,7 @@ class TForm2 : public ui::ModalDialog {
     void FirstShown() override;
 
   private:
+    void ShowOptions(const dialogs::OptionsValues& options);
     void BuildAntiIdlePage();
     void BuildTransferPage();
     QWidget* BuildEntryPage(dialogs::EntryKind kind);

@@ -41,6 +41,17 @@ class OptionsDialog : public DialogsTest {
     static std::vector<CheckedText> Entries(vesk::TVeskTable& table, const char* column) {
         return OptionsTables().ReadList(table, column);
     }
+
+    std::string Damaged() const { return "Database file '" + folder_ + "all.dat' is damaged: "; }
+    // The text of what `read` throws, "" when it throws nothing.
+    static std::string ErrorOf(const std::function<void()>& read) {
+        try {
+            read();
+        } catch (const std::exception& e) {
+            return e.what();
+        }
+        return {};
+    }
 };
 
 TEST_F(OptionsDialog, WithoutAnOptionsRowOkCreatesItWithTheValuesShown) {
@@ -315,6 +326,74 @@ TEST_F(OptionsDialog, ATableErrorInOkKeepsTheDialogOpenAndTheStoredListsWhole) {
     EXPECT_EQ(errors.size(), 1u);
     EXPECT_EQ(host_.optionReloads, 1);
     EXPECT_EQ(RowCount(*dm->Toption), 1);
+}
+
+// The file lost the end of the options row, which every connect reads: the dialog shows the
+// lists and, for the options, its design values, and reports the damage; OK empties the table
+// and writes the row shown, which the options' readers then find. The lists keep their rows.
+TEST_F(OptionsDialog, OkWritesTheOptionsRowAgainIntoATableRefusedAsDamaged) {
+    SeedLists();
+    AddRow(*dm->Toption, {Int("interval", 45), Text("transfermode", "binary")});
+    shared::testing::LoseFileEnd(*dm->VeskDatabase1, 20);
+    ASSERT_EQ(ErrorOf([] { OptionsTables().ReadOptions(*dm->Toption); }).rfind(Damaged(), 0), 0u);
+    std::vector<std::string> errors;
+    ui::ScopedApplicationErrorHandler handler(
+        [&](std::exception_ptr error) { errors.push_back(ui::ErrorText(error)); });
+    EXPECT_EQ(Run([&](TForm2& options) {
+                  EXPECT_EQ(options.Commands(),
+                            (std::vector<CheckedText>{{"NOOP", true}, {"PWD", false}}));
+                  EXPECT_EQ(options.Extensions(), (std::vector<CheckedText>{{"TXT", true}}));
+                  EXPECT_TRUE(options.CheckBox1->isChecked());
+                  EXPECT_EQ(options.SpinEdit1->Value(), 30);
+                  EXPECT_TRUE(options.RadioButton1->isChecked());
+                  EXPECT_EQ(options.SpinEdit2->Value(), 2048);
+                  options.SpinEdit1->SetValue(40);
+                  ClickButton(options, "Button3");
+              }),
+              ui::mrOk);
+    ASSERT_EQ(errors.size(), 1u);  // the show's
+    EXPECT_EQ(errors[0].rfind(Damaged(), 0), 0u) << errors[0];
+    EXPECT_EQ(OptionsTables().ReadOptions(*dm->Toption),
+              (OptionsValues{true, 40, "auto", "none", 2048, 1024, true}));
+    EXPECT_EQ(RowCount(*dm->Toption), 1);
+    EXPECT_EQ(Entries(*dm->Tantiidle, kCommandColumn),
+              (std::vector<CheckedText>{{"NOOP", true}, {"PWD", false}}));
+    EXPECT_EQ(host_.optionReloads, 1);
+    EXPECT_TRUE(AllTablesClosed());
+}
+
+// A damaged command list: the dialog still shows the options row, the extensions and the
+// proxies; OK stops at the damaged list with its message and the dialog open, writing nothing:
+// only the options table is emptied to be written again, the list stays refused.
+TEST_F(OptionsDialog, ADamagedListIsShownEmptyAndStaysRefused) {
+    AddRow(*dm->Toption, {Int("interval", 45), Text("transfermode", "binary")});
+    AddRow(*dm->Tascext, {Text("ext", "TXT"), Flag("tf", true)});
+    AddRow(*dm->Tproxy, {Text("name", "p1"), Text("server", "p.test"), Text("typename", "Site")});
+    AddRow(*dm->Tantiidle, {Text("command", "NOOP"), Flag("tf", true)});
+    shared::testing::LoseFileEnd(*dm->VeskDatabase1, 20);
+    const auto readCommands = [] { OptionsTables().ReadList(*dm->Tantiidle, kCommandColumn); };
+    const std::string refusal = ErrorOf(readCommands);
+    ASSERT_EQ(refusal.rfind(Damaged(), 0), 0u) << refusal;
+    std::vector<std::string> errors;
+    ui::ScopedApplicationErrorHandler handler(
+        [&](std::exception_ptr error) { errors.push_back(ui::ErrorText(error)); });
+    EXPECT_EQ(Run([&](TForm2& options) {
+                  EXPECT_TRUE(options.Commands().empty());
+                  EXPECT_EQ(options.Extensions(), (std::vector<CheckedText>{{"TXT", true}}));
+                  EXPECT_EQ(options.ListView1->topLevelItemCount(), 1);
+                  EXPECT_EQ(options.SpinEdit1->Value(), 45);
+                  EXPECT_TRUE(options.RadioButton3->isChecked());
+                  ClickButton(options, "Button3");
+                  EXPECT_TRUE(options.isVisible());
+                  options.reject();
+              }),
+              ui::mrCancel);
+    EXPECT_EQ(errors, (std::vector<std::string>{refusal, refusal}));  // the show's and OK's
+    EXPECT_EQ(ErrorOf(readCommands), refusal);
+    EXPECT_EQ(OptionsTables().ReadOptions(*dm->Toption),
+              (OptionsValues{false, 45, "binary", "", 0, 0, false}));
+    EXPECT_EQ(host_.optionReloads, 0);
+    EXPECT_TRUE(AllTablesClosed());
 }
 
 }  // namespace

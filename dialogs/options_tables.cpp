@@ -1,5 +1,6 @@
 #include "dialogs/options_tables.h"
 
+#include "engine/db_error.h"
 #include "shared/open_table.h"
 
 namespace dialogs {
@@ -17,7 +18,9 @@ OptionsValues OptionsTables::ReadOptions(vesk::TVeskTable& component) {
     return values;
 }
 
-void OptionsTables::WriteOptions(vesk::TVeskTable& component, const OptionsValues& values) {
+namespace {
+
+void WriteRow(vesk::TVeskTable& component, const OptionsValues& values) {
     OpenTable table(component);
     table->Edit();
     table->FieldByName("eanti").SetAsBoolean(values.eanti);
@@ -28,6 +31,20 @@ void OptionsTables::WriteOptions(vesk::TVeskTable& component, const OptionsValue
     table->FieldByName("sendb").SetAsInteger(values.sendb);
     table->FieldByName("appe").SetAsBoolean(values.appe);
     table->Post();
+}
+
+}  // namespace
+
+void OptionsTables::WriteOptions(vesk::TVeskTable& component, const OptionsValues& values) {
+    try {
+        WriteRow(component, values);
+    } catch (const vesk::EDatabaseDamaged&) {
+        // Every connect reads this table: refused, it would keep every site from opening. The
+        // row written here is the whole of what it holds, so nothing is lost by emptying it
+        // (which needs its header alone) and writing the row anew.
+        component.EmptyTable();
+        WriteRow(component, values);
+    }
 }
 
 std::vector<CheckedText> OptionsTables::ReadList(vesk::TVeskTable& component,

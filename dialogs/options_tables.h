@@ -40,7 +40,9 @@ inline constexpr const char* kExtensionColumn = "ext";
 class OptionsTables {
   public:
     OptionsValues ReadOptions(vesk::TVeskTable& options);
-    // Edits the current row (on an empty table: starts the one row) and posts it.
+    // Edits the current row (on an empty table: starts the one row) and posts it. A table
+    // refused as damaged (vesk::EDatabaseDamaged) is emptied first, when its header allows,
+    // and then takes the row; a damaged header's error passes on.
     void WriteOptions(vesk::TVeskTable& options, const OptionsValues& values);
 
     // The rows of a list table (`textColumn` and `tf`) in table order.

@@ -132,6 +132,13 @@ struct Connected {
         table.Fields().FieldByNumber(1)->SetAsInteger(value);
         table.Post();
     }
+    // Empties table `name` through a closed component, which reads none of its rows.
+    void Empty(const std::string& name) {
+        TVeskTable table("T" + name);
+        table.SetDatabaseName("damaged");
+        table.SetTableName(name);
+        table.EmptyTable();
+    }
     std::vector<std::int32_t> FirstColumn(const std::string& name) {
         TVeskTable& table = Table(name);
         std::vector<std::int32_t> values;
@@ -367,6 +374,97 @@ TEST_F(OnDisk, AModifyNeverWritesIntoTheAreaTheStoredDescriptorNames) {
     std::string value(static_cast<size_t>(memo->Size()), '\0');
     memo->ReadBuffer(value.data(), memo->Size());
     EXPECT_EQ(value, "renamed");
+}
+
+// The record of proxy's last entry moved to the end of the file, which then loses its last 10
+// bytes; returns the file's new size.
+std::int32_t CutInsideAMovedProxyRecord(OverlapFixture& f) {
+    const std::int32_t record = f.image.AppendBytes(std::vector<std::uint8_t>(
+        f.image.bytes.begin() + f.proxy.Records[2],
+        f.image.bytes.begin() + f.proxy.Records[2] + OverlapFixture::kProxyRecordSize));
+    f.image.PutI32(TestImage::RecordTabEntryAt(f.proxy, 2), record);
+    f.image.bytes.resize(f.image.bytes.size() - 10);
+    return f.image.End();
+}
+
+// A table whose rows are refused as damaged, but whose header is sound, is emptied through a
+// closed component, which needs none of its rows: it opens empty and takes rows, and a table
+// that was refused only because its structures met the dead ones loads again.
+TEST_F(OnDisk, ATableRefusedForItsRowsIsEmptiedByItsHeaderAlone) {
+    using F = OverlapFixture;
+    struct Case {
+        std::string name;
+        std::function<void(F&)> damage;
+    };
+    std::vector<Case> cases = {
+        {"an entry count above the tab",
+         [](F& f) { f.image.PutI32(f.proxy.Header + format::kHdrEntryCount, 5); }},
+        {"an entry beyond the end of the file",
+         [](F& f) { f.image.PutI32(TestImage::RecordTabEntryAt(f.proxy, 1), f.image.End()); }},
+        {"an index order that skips a live entry",
+         [](F& f) { f.image.PutI32(TestImage::IndexTabEntryAt(f.proxy, 0, 2) + 4, -1); }},
+        {"a moving row outside the record tab",
+         [](F& f) { f.image.PutI32(f.proxy.Header + format::kHdrMovingEntry, 3 + 1); }},
+        {"the file lost the end of a record", [](F& f) { CutInsideAMovedProxyRecord(f); }},
+    };
+    for (const OverlapCase& c : OverlapCases())
+        cases.push_back({c.name, c.damage});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OverlapFixture fixture;
+        c.damage(fixture);
+        fixture.image.WriteTo(path_);
+        {
+            Connected connected(path_);
+            try {
+                connected.FirstColumn("proxy");
+                ADD_FAILURE() << "proxy was read";
+            } catch (const EDatabaseDamaged& e) {
+                EXPECT_EQ(
+                    std::string(e.what()).rfind("Database file '" + path_ + "' is damaged: ", 0),
+                    0u);
+            }
+            connected.Empty("proxy");
+            EXPECT_EQ(connected.FirstColumn("proxy"), std::vector<std::int32_t>{});
+            connected.Append("proxy", 77);
+            connected.Append("ext", 30);
+        }
+        Connected again(path_);
+        EXPECT_EQ(again.FirstColumn("proxy"), std::vector<std::int32_t>{77});
+        EXPECT_EQ(again.FirstColumn("ext"), (std::vector<std::int32_t>{10, 20, 30}));
+    }
+}
+
+// The dead structures of an emptied table stop counting at once, also for a table loaded before
+// the empty: a new record goes at the end of the file, not past a dead record that reached
+// beyond it, and no part is noted as lost.
+TEST_F(OnDisk, AnEmptiedTablesDeadStructuresNoLongerDecideWhereNewOnesGo) {
+    OverlapFixture fixture;
+    const std::int32_t end = CutInsideAMovedProxyRecord(fixture);
+    fixture.image.WriteTo(path_);
+    Connected connected(path_);
+    TVeskTable& ext = connected.Table("ext");
+    connected.Empty("proxy");
+    ext.Append();
+    ext.FieldByName("n").SetAsInteger(30);
+    ext.Post();
+    const std::vector<std::uint8_t> bytes = testing_bytes::FileBytes(path_);
+    EXPECT_EQ(format::GetI32(bytes.data() + TestImage::RecordTabEntryAt(fixture.ext, 2)), end);
+    EXPECT_TRUE(std::all_of(bytes.begin() + kLostEndAt, bytes.begin() + kLostEndAt + kLostEndSize,
+                            [](std::uint8_t b) { return b == 0; }))
+        << "a lost part was noted";
+}
+
+// An empty needs the header: a damaged one refuses it, and the file is not written.
+TEST_F(OnDisk, AnEmptyOfATableWhoseHeaderIsDamagedIsRefused) {
+    Fixture fixture;
+    fixture.image.bytes[fixture.Field(1) + format::kFldType] = 200;
+    fixture.image.WriteTo(path_);
+    Connected connected(path_);
+    EXPECT_EQ(ErrorOf([&] { connected.Empty("proxy"); }),
+              "Database file '" + path_ +
+                  "' is damaged: field 'host' of table 'proxy' has the unknown type byte 200");
+    EXPECT_TRUE(testing_bytes::FileBytes(path_) == fixture.image.bytes) << "the file was written";
 }
 
 TEST(DamagedFile, AReadAtAnEntryRewrittenSinceTheLoadIsCheckedAsTheLoadChecks) {

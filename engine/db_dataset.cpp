@@ -86,17 +86,37 @@ void TTDBDataSet::CheckDBSessionName() {
 }
 
 void TTDBDataSet::OpenCursor() {
+    AttachDatabase();
+    InternalOpenCursor();
+}
+
+void TTDBDataSet::CloseCursor() {
+    InternalCloseCursor();
+    DetachDatabase();
+}
+
+void TTDBDataSet::WithDatabase(const std::function<void(TVeskDatabase&)>& work) {
+    CheckInactive();
+    try {
+        AttachDatabase();
+        work(*database_);
+    } catch (...) {
+        DetachDatabase();
+        throw;
+    }
+    DetachDatabase();
+}
+
+void TTDBDataSet::AttachDatabase() {
     CheckDBSessionName();
     TVeskSession& session = SessionList()->GetSession(sessionName_);
     database_ = &session.OpenDatabase(databaseName_, this);
     database_->RegisterClient(this);
     registered_ = true;
     database_->CheckCanAccess();
-    InternalOpenCursor();
 }
 
-void TTDBDataSet::CloseCursor() {
-    InternalCloseCursor();
+void TTDBDataSet::DetachDatabase() {
     if (database_ == nullptr)
         return;
     TVeskDatabase* database = database_;

@@ -8,6 +8,7 @@
 // An open that fails at any step leaves the data set closed, unregistered and its use of the
 // database given back (a temporary database it caused is freed). Errors raised for the data
 // set begin with its component name.
+#include <functional>
 #include <string>
 
 #include "engine/database.h"
@@ -59,10 +60,17 @@ class TTDBDataSet {
     // called when the open failed part-way (InternalCloseCursor must cope).
     virtual void InternalOpenCursor() {}
     virtual void InternalCloseCursor() {}
+    // Runs work with the database attached as an open attaches it (asked of the session,
+    // connected when needed, access granted) while the data set stays closed, and gives the
+    // database back afterwards, also when work throws. For an operation on a closed data set.
+    // "Cannot perform this operation on an open dataset" (prefixed) while open.
+    void WithDatabase(const std::function<void(TVeskDatabase&)>& work);
 
   private:
     void OpenCursor();
     void CloseCursor();
+    void AttachDatabase();
+    void DetachDatabase();
     void CheckDBSessionName();
 
     std::string name_;

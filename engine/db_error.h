@@ -14,6 +14,14 @@ class EDatabaseError : public std::runtime_error {
     explicit EDatabaseError(const std::string& message) : std::runtime_error(message) {}
 };
 
+// What the database file holds breaks the format's rules; the text is "Database file '<name>'
+// is damaged: <what>". A table refused with it may still have a sound header, which is all an
+// empty of the table needs (TVeskTable::EmptyTable).
+class EDatabaseDamaged : public EDatabaseError {
+  public:
+    explicit EDatabaseDamaged(const std::string& message) : EDatabaseError(message) {}
+};
+
 // A stream could not deliver or take the bytes asked for ("Stream read error",
 // "Stream write error"), or the operating system refused a file operation.
 class EStreamError : public std::runtime_error {

@@ -69,8 +69,8 @@ void TVeskDBFileIO::CheckMagic(TStream& stream, const std::string& name) {
         throw EDatabaseError(FormatMessage("Database file '%s' is a invalid VeskDB", name));
     // The magic is there, so this is one of our files, cut short inside its header.
     if (!complete)
-        throw EDatabaseError("Database file '" + name +
-                             "' is damaged: the file ends inside its 12-byte header");
+        throw EDatabaseDamaged("Database file '" + name +
+                               "' is damaged: the file ends inside its 12-byte header");
 }
 
 void TVeskDBFileIO::CheckVersion(TStream& stream) {
@@ -208,7 +208,7 @@ std::unique_ptr<TFileStream> TDBFileIOOwner::OpenFileStream(const std::string& p
 }
 
 [[noreturn]] void TVeskDBFileIO::ThrowDamaged(const std::string& what) const {
-    throw EDatabaseError("Database file '" + fileName_ + "' is damaged: " + what);
+    throw EDatabaseDamaged("Database file '" + fileName_ + "' is damaged: " + what);
 }
 
 std::int64_t TVeskDBFileIO::FileSize() {

@@ -4,10 +4,10 @@
 // record-tab and index-tab chunk chains and single stored values, sets deleted flags, takes
 // the one-byte file lock, and is the one place stored values pass through the codecs.
 //
-// Errors: EDatabaseError with the exact texts below, or "Database file '<name>' is damaged:
-// <what>" for a structure that is out of range (nothing is ever read past a structure or the
-// end of the file, nor in a part the file is noted to have lost); EStreamError from the
-// stream passes through unchanged.
+// Errors: EDatabaseError with the exact texts below, or EDatabaseDamaged ("Database file
+// '<name>' is damaged: <what>") for a structure that is out of range (nothing is ever read past a
+// structure or the end of the file, nor in a part the file is noted to have lost); EStreamError
+// from the stream passes through unchanged.
 //
 // Share modes on disk: every handle takes a whole-file flock on its descriptor, exclusive
 // (LOCK_EX) for an exclusive open, shared (LOCK_SH) otherwise, without waiting; so an exclusive
@@ -239,7 +239,7 @@ class TVeskDBFileIO : public TDataProcessOwner {
     TCompressMgr& CompressMgr() { return *compressMgr_; }
     TEncryptMgr& EncryptMgr() { return *encryptMgr_; }
 
-    // Throws EDatabaseError("Database file '<FileName>' is damaged: <what>").
+    // Throws EDatabaseDamaged("Database file '<FileName>' is damaged: <what>").
     [[noreturn]] void ThrowDamaged(const std::string& what) const;
 
     // Where the structures of the file's tables lie, as the table loaders last read them, and

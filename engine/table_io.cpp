@@ -71,6 +71,14 @@ std::int32_t TVeskTableIO::FindTableIdx() {
 }
 
 void TVeskTableIO::LoadTable() {
+    Load(true);
+}
+
+void TVeskTableIO::LoadHeader() {
+    Load(false);
+}
+
+void TVeskTableIO::Load(bool withRows) {
     TVeskDBFileIO& file = owner_.FileIO();
     const std::int32_t tableNo = FindTableIdx();
     if (tableNo < 0)
@@ -94,13 +102,17 @@ void TVeskTableIO::LoadTable() {
         InitFieldDefs();
         InitIndexDefs();
         InitFieldOffsets();
-        InitRecordTab();
-        // What the other tables hold first: no record may lie on their chunks either.
-        RefreshStructureMap(file, tableNo);
-        InitRecordPlacement();
-        InitStructures(tableNo);
-        RecoverInterruptedMove();
-        CheckIndexOrders();
+        if (withRows) {
+            InitRecordTab();
+            // What the other tables hold first: no record may lie on their chunks either.
+            RefreshStructureMap(file, tableNo);
+            InitRecordPlacement();
+            InitStructures(tableNo);
+            RecoverInterruptedMove();
+            CheckIndexOrders();
+        } else {
+            recordLists_.assign(static_cast<size_t>(indexCount) + 1, {});
+        }
         InitAutoIncField();
     } catch (...) {
         Unload();

@@ -87,6 +87,11 @@ class TVeskTableIO {
     void Open();
     void Close();
     void LoadTable();  // under the file lock
+    // Loads the header alone, checked as LoadTable checks it, and no row: the record tab, the
+    // orders and the structures are not read, so a table whose rows are refused as damaged
+    // loads. Only for TVeskTableWriter::EmptyUnloaded: the lists are empty while the header
+    // copy still names the old chains, a state no write but the empty accepts.
+    void LoadHeader();  // under the file lock
     void Unload();
     void SetTableName(const std::string& name) { tableName_ = name; }
     // Position of TableName among the database's table names, case ignored; -1 when absent.
@@ -192,6 +197,7 @@ class TVeskTableIO {
     static void ClearRecordList(TRecordList& list) { list.clear(); }
 
   private:
+    void Load(bool withRows);
     void InitFieldDefs();
     void InitIndexDefs();
     void InitRecordTab();

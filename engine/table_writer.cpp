@@ -10,6 +10,7 @@
 #include "engine/file_format.h"
 #include "engine/index_relink.h"
 #include "engine/move_mark.h"
+#include "engine/structure_map.h"
 #include "engine/table_write_lock.h"
 #include "engine/table_write_op.h"
 #include "engine/write_buffers.h"
@@ -472,6 +473,31 @@ void TVeskTableWriter::EmptyTable() {
     table_.RecordTabChunks().clear();
     for (auto& chunks : table_.IndexTabChunks())
         chunks.clear();
+    // What a load of the emptied table would put into the map: its header alone. Left as they
+    // were, the dead structures would push new ones past them and be noted as a lost part when
+    // they reach past the end of the file.
+    TTableStructures emptied(table_.TableNo(), table_.TableName());
+    emptied.AddHeader(file.TableHeaderPos(table_.TableNo()));
+    emptied.header = header;
+    file.Structures().Set(std::move(emptied));
+}
+
+void TVeskTableWriter::EmptyUnread(TVeskTableIO& table) {
+    if (table.Loaded()) {
+        TVeskTableWriter(table).EmptyTable();
+        return;
+    }
+    // None of the rows is needed: the empty writes the header alone.
+    try {
+        table.LoadHeader();
+        TVeskTableWriter(table).EmptyTable();
+    } catch (...) {
+        table.Unload();
+        throw;
+    }
+    // Left loaded, the object would hold no placement rule and no structures of the file; the
+    // next open loads the emptied table whole.
+    table.Unload();
 }
 
 }  // namespace vesk

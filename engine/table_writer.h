@@ -62,7 +62,16 @@ class TVeskTableWriter {
     // Marks the record at physPos deleted and takes it out of every list.
     void DeleteRecord(std::int32_t physPos, bool flush);
     // Forgets every record: the next append gets entry 0 and automatic key 1. Always flushes.
+    // The old chunks, records and blob areas become dead space: the file's structure map keeps
+    // the table's header alone, so they no longer decide where new structures go nor what a load
+    // checks.
     void EmptyTable();
+    // Empties a table that no component may have open: a table that is not loaded is emptied
+    // by its header alone (TVeskTableIO::LoadHeader), reading no row, chunk or blob, and is left
+    // unloaded; so a table whose rows are refused as damaged, but whose header is sound, is
+    // emptied too. A loaded table is emptied as EmptyTable does. Errors: the header's damage
+    // and EmptyTable's, the table then unloaded when it was.
+    static void EmptyUnread(TVeskTableIO& table);
 
   private:
     TVeskTableIO& table_;

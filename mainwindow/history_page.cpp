@@ -10,6 +10,7 @@
 
 #include <vector>
 
+#include "engine/db_error.h"
 #include "mainwindow/history_tables.h"
 #include "mainwindow/named_controls.h"
 #include "mainwindow/tree_choice.h"
@@ -157,10 +158,20 @@ void THistoryPage::LoadHistoryTree() {
 }
 
 void THistoryPage::ToolButton1Click() {
-    LoadHistoryTree();
-    ToolButton7->setEnabled(true);
-    ToolButton11->setEnabled(true);
-    ToolButton15->setEnabled(true);
+    const auto enable = [this] {
+        ToolButton7->setEnabled(true);
+        ToolButton11->setEnabled(true);
+        ToolButton15->setEnabled(true);
+    };
+    try {
+        LoadHistoryTree();
+    } catch (const vesk::EDatabaseDamaged&) {
+        // Clearing is the way out of a damaged history, which every transfer writes: the load
+        // that met the damage offers it (and the tree it built so far) as a whole load does.
+        enable();
+        throw;
+    }
+    enable();
 }
 
 void THistoryPage::ShowDetails(const rhd* record) {

@@ -3,9 +3,10 @@
 // `TreeView1` (THistoryNode, loaded only when the user asks), the detail panel `Panel4` of the
 // selected transfer and the tree's popup `Phistory`, with every enabling rule: at start only
 // Refresh and Help are enabled; the first load enables Clear history, Expand and Collapse for
-// good; a day or transfer node enables Delete, a transfer node Execute and fills the details;
-// nothing chosen (no node, or a current node that is not selected) offers neither and shows no
-// details; Collapse moves the choice to its site node, which disables Delete and Execute.
+// good, also one that stops at a damaged table (clearing is the way out of a damaged history);
+// a day or transfer node enables Delete, a transfer node Execute and fills the details; nothing
+// chosen (no node, or a current node that is not selected) offers neither and shows no details;
+// Collapse moves the choice to its site node, which disables Delete and Execute.
 //
 // The page owns the records of the transfer nodes (FHistoryItems). Execute hands the selected
 // record to OnExecute. Handlers run under the handler guard; what the tables throw ends the

@@ -1,6 +1,7 @@
 // The history page offscreen: the tree against the load as first described (every head reading
 // the whole detail table), the enabling rules and details per level, deleting transfers and
-// days, clearing, deleting a site's history, a load that fails, and the refusals of Execute.
+// days, clearing (a damaged history too), deleting a site's history, a load that fails, and the
+// refusals of Execute.
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
@@ -456,6 +457,30 @@ TEST_F(HistoryPage, ClearHistoryEmptiesBothTablesAndLeavesSitesAndDirections) {
     form.ToolButton1->click();
     EXPECT_EQ(Tree(), ExpectedTree());
     EXPECT_EQ(form.FHistoryItems().at(0).key, 1);
+}
+
+// A history whose details are refused as damaged (the file lost their index chunk and the end
+// of their record): the refresh reports the damage and still offers Clear history, which
+// empties both tables; the tree then shows the sites and their directions, and new rows load.
+TEST_F(HistoryPage, ARefreshThatMeetsADamagedHistoryStillOffersTheClear) {
+    const std::int32_t a = AddSite("alpha");
+    AddHistoryDetail(AddHistoryHead(a, "Download", "Monday, 7 December 2026"), {"x.txt"});
+    shared::testing::LoseFileEnd(*dm->VeskDatabase1, 9000);
+    TForm1& form = ShowForm();
+    form.ToolButton1->click();
+    EXPECT_EQ(form.LastErrorText().rfind("Database file '" + folder_ + "all.dat' is damaged: ", 0),
+              0u)
+        << form.LastErrorText();
+    ASSERT_TRUE(form.ToolButton7->isEnabled());
+    form.ToolButton7->click();
+    EXPECT_TRUE(Column(*dm->Thm, "date").empty());
+    EXPECT_TRUE(Column(*dm->Thd, "lofile").empty());
+    EXPECT_EQ(Tree(), (std::vector<std::string>{"alpha  (ftp.example.org) [0] site 1",
+                                                "  Upload [2] site 1", "  Download [3] site 1"}));
+    AddHistoryDetail(AddHistoryHead(a, "Upload", "Tuesday, 8 December 2026"), {"y.txt", "Upload"});
+    form.ToolButton1->click();
+    EXPECT_EQ(Tree(), ExpectedTree());
+    EXPECT_EQ(Tree().size(), 5u);
 }
 
 // A missing database file stops the load with the tables closed again; the error reaches the

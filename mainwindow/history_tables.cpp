@@ -90,12 +90,10 @@ void DeleteHistoryDay(Tdm& data, const std::vector<std::int32_t>& keys, std::int
 }
 
 void ClearHistoryTables(Tdm& data) {
-    {
-        OpenTable heads(*data.Thm);
-        heads->EmptyTable();
-    }
-    OpenTable details(*data.Thd);
-    details->EmptyTable();
+    // Through the closed components, which read no row: a history whose rows are refused as
+    // damaged is emptied as well.
+    data.Thm->EmptyTable();
+    data.Thd->EmptyTable();
 }
 
 }  // namespace mainwindow

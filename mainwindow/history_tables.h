@@ -1,8 +1,8 @@
 #pragma once
 // The history page's reads and writes of the history tables: `hmaster` heads (one per site,
 // day and direction) and their `hdital` details. Each write is one user action that opens the
-// tables it needs and closes them again, also when it throws; the reads work on tables the
-// caller holds open. Errors are the engine's (EDatabaseError).
+// tables it needs and closes them again, also when it throws (the clear leaves them closed); the
+// reads work on tables the caller holds open. Errors are the engine's (EDatabaseError).
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -51,7 +51,8 @@ bool DeleteHistoryDetail(Tdm& data, std::int32_t key);
 void DeleteHistoryDay(Tdm& data, const std::vector<std::int32_t>& keys, std::int32_t siteId,
                       const std::string& date, bool upload);
 
-// Empties `hmaster`, then `hdital`.
+// Empties `hmaster`, then `hdital`, reading none of their rows: a history whose rows are refused
+// as damaged, but whose table headers are sound, is emptied too.
 void ClearHistoryTables(Tdm& data);
 
 }  // namespace mainwindow

@@ -67,8 +67,11 @@ class TVeskTable : public TTDEDataSet {
                                                  const std::vector<TKeyValue>& keyValues,
                                                  const std::string& resultFields);
 
-    // Removes every row; the next automatic key is 1. Refused on a closed or read-only
-    // component.
+    // Removes every row; the next automatic key is 1. Refused on a read-only component. A
+    // closed component empties the table without reading its rows (the database is attached
+    // for the call, as an open attaches it): a table whose rows are refused as damaged, but
+    // whose header is sound, is emptied too, and opens empty afterwards. "Table '%s' not
+    // found" (prefixed) when the file has no such table; the header's damage passes on.
     void EmptyTable();
 
     // The master-detail link: this table shows only the rows whose leading fields of the
@@ -121,6 +124,7 @@ class TVeskTable : public TTDEDataSet {
     void AppendRecord(TRecordBuffer& buffer);
     void ModifyRecord(TRecordBuffer& buffer, std::int32_t pos);
     void DeleteRecord(std::int32_t pos);
+    void EmptyClosedTable();
     std::int32_t PhysicalPosOf(std::int32_t pos);
     // Takes the current order again from the storage with that entry's row current.
     void ReloadListAt(std::int32_t entryNo);

@@ -32,8 +32,8 @@ TEST_F(TableOps, ComponentErrorsArePrefixed) {
     const std::vector<Case> closed = {
         {"first on closed", [&] { t.First(); },
          "Tsite: Cannot perform this operation on a closed dataset"},
-        {"empty closed", [&] { t.EmptyTable(); },
-         "Tsite: Cannot perform this operation on a closed dataset"},
+        {"empty closed, table not found", [&] { missing.EmptyTable(); },
+         "Tnope: Table 'nope' not found"},
         {"table not found", [&] { missing.Open(); }, "Tnope: Table 'nope' not found"},
     };
     for (const Case& c : closed) {
@@ -122,6 +122,9 @@ TEST_F(TableOps, ReadOnlyRefusesEveryChange) {
     EXPECT_EQ(ErrorOf([&] { t.Insert(); }), refused);
     EXPECT_EQ(ErrorOf([&] { t.Delete(); }), refused);
     EXPECT_EQ(ErrorOf([&] { t.EmptyTable(); }), refused);
+    TVeskTable& closedReadOnly = Table("site");
+    closedReadOnly.SetReadOnly(true);
+    EXPECT_EQ(ErrorOf([&] { closedReadOnly.EmptyTable(); }), refused);
     EXPECT_EQ(t.State(), TDataSetState::dsBrowse);
     EXPECT_EQ(t.RecordCount(), 1);
     t.SetReadOnly(false);
@@ -139,6 +142,8 @@ TEST_F(TableOps, ReadOnlyRefusesEveryChange) {
     EXPECT_FALSE(t.CanModify());
     EXPECT_EQ(ErrorOf([&] { t.Append(); }), refused);
     EXPECT_EQ(ErrorOf([&] { t.Delete(); }), refused);
+    TVeskTable& closed = Table("site");
+    EXPECT_EQ(ErrorOf([&] { closed.EmptyTable(); }), refused);
     EXPECT_EQ(t.FieldByName("name").AsString(), "b");
 }
 
@@ -214,6 +219,27 @@ TEST_F(TableOps, EmptyTableRestartsTheKeys) {
     EXPECT_EQ(AddSites(t, {"n"}), std::vector<std::int32_t>{1});
     Reconnect();
     EXPECT_EQ(Column(Opened("site"), "name"), std::vector<std::string>{"n"});
+}
+
+// A closed component empties the table too, whether another component holds it open or none
+// does; the next open finds no row and the keys restart.
+TEST_F(TableOps, AClosedComponentEmptiesTheTable) {
+    for (const bool heldOpen : {false, true}) {
+        SCOPED_TRACE(heldOpen ? "held open by another component" : "open nowhere");
+        Reconnect();
+        TVeskTable& other = Opened("site");
+        AddSites(other, {"a", "b"});
+        if (!heldOpen)
+            other.Close();
+        TVeskTable& closed = Table("site");
+        closed.EmptyTable();
+        EXPECT_FALSE(closed.Active());
+        other.Close();
+        TVeskTable& reopened = Opened("site");
+        EXPECT_EQ(reopened.RecordCount(), 0);
+        EXPECT_EQ(AddSites(reopened, {"n"}), std::vector<std::int32_t>{1});
+        reopened.Close();
+    }
 }
 
 TEST_F(TableOps, IndexOrdersAndDefinitions) {

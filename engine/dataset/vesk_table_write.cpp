@@ -150,9 +150,11 @@ void TVeskTable::AdjustListForModify(std::int32_t indexNo, std::int32_t from, st
 }
 
 void TVeskTable::EmptyTable() {
-    // Sound refusals: the storage of a closed component may be gone, and a read-only
-    // component changes nothing.
-    CheckActive();
+    if (!Active()) {
+        EmptyClosedTable();
+        return;
+    }
+    // A read-only component changes nothing.
     CheckBrowseMode();
     CheckCanModify();
     TVeskTableWriter(*tableIO_).EmptyTable();
@@ -161,6 +163,21 @@ void TVeskTable::EmptyTable() {
     ClearRowWindow();
     // The row is gone: a detail linked to this table follows, as after any move.
     NotifyDataChanged();
+}
+
+void TVeskTable::EmptyClosedTable() {
+    if (readOnly_)
+        Raise("Cannot modify a read-only dataset");
+    // The storage of the component's last open may be gone: the database gives it anew. The
+    // rows are not read, so a table whose rows are refused as damaged is emptied as well.
+    WithDatabase([this](TVeskDatabase& database) {
+        if (database.FileIO() != nullptr && database.FileIO()->ReadOnlyFile())
+            Raise("Cannot modify a read-only dataset");
+        TVeskTableIO* tableIO = database.FindTableIO(tableName_);
+        if (tableIO == nullptr)
+            Raise("Table '" + tableName_ + "' not found");
+        TVeskTableWriter::EmptyUnread(*tableIO);
+    });
 }
 
 }  // namespace vesk

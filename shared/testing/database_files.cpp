@@ -1,9 +1,11 @@
 #include "shared/testing/database_files.h"
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
+#include "engine/database.h"
 #include "engine/file_builder.h"
 #include "tools/schema_parser.h"
 
@@ -17,6 +19,14 @@ void MakeDatabaseFile(const std::string& file, const std::string& schemaName) {
     std::ostringstream text;
     text << in.rdbuf();
     vesk::CreateDatabaseFile(file, vesktool::ParseSchema(text.str()));
+}
+
+void LoseFileEnd(vesk::TVeskDatabase& database, std::uintmax_t bytes) {
+    const bool connected = database.Connected();
+    database.SetConnected(false);
+    const std::string& file = database.FileName();
+    std::filesystem::resize_file(file, std::filesystem::file_size(file) - bytes);
+    database.SetConnected(connected);
 }
 
 }  // namespace shared::testing

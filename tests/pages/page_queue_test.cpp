@@ -57,17 +57,6 @@ std::string ReadFile(const std::string& path) {
     return mainwindow::testing::ReadBytes(path);
 }
 
-rupdown DownloadEntry(const std::string& name, const std::string& folder, std::int64_t size = 0) {
-    rupdown entry;
-    entry.direction = 1;
-    entry.lopath = folder + name;
-    entry.ftppath = "0";
-    entry.size = size;
-    entry.name = name;
-    entry.rdate = "2026-01-02 03:04:00";
-    return entry;
-}
-
 rupdown UploadEntry(const std::string& path, const std::string& remoteFolder = "0") {
     rupdown entry;
     entry.direction = 0;

@@ -37,6 +37,17 @@ std::string ProxyScript() {
            kServeRootRules + "]}";
 }
 
+rupdown DownloadEntry(const std::string& name, const std::string& folder, std::int64_t size) {
+    rupdown entry;
+    entry.direction = 1;
+    entry.lopath = folder + name;
+    entry.ftppath = "0";
+    entry.size = size;
+    entry.name = name;
+    entry.rdate = "2026-01-02 03:04:00";
+    return entry;
+}
+
 void PrintTo(const LogRow& row, std::ostream* out) {
     *out << "{\"" << row.text << "\", " << row.icon << "}";
 }

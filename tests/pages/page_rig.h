@@ -4,6 +4,7 @@
 // off a page: its log rows, its tab image, a wait that pumps messages until something has
 // happened (bounded, so a fault fails the test instead of hanging it; never a timing that is
 // asserted).
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <utility>
@@ -54,6 +55,13 @@ class PageRig : public mainwindow::testing::MainFormTest {
     // copies it into the test's folder. Returns the copy's path.
     std::string ProgramWithSite(int port);
 
+    // "all.dat" loses its last `bytes` bytes, as a cut copy does.
+    void LoseTheFileEnd(std::uintmax_t bytes) {
+        shared::testing::LoseFileEnd(*dm->VeskDatabase1, bytes);
+    }
+    // The text a damage error of "all.dat" begins with.
+    std::string Damaged() const { return "Database file '" + folder_ + "all.dat' is damaged: "; }
+
     // Shows the window (first time) and opens the site's page through TForm1.OpenSitePage.
     Tfb& OpenSite(const std::string& name);
 
@@ -65,6 +73,10 @@ class PageRig : public mainwindow::testing::MainFormTest {
     // Pumps messages until `done` holds; false when it still does not after `seconds`.
     static bool WaitUntil(const std::function<bool()>& done, int seconds = 20);
 };
+
+// A download of the remote `name` in the page's folder into `folder` (ending with "/"), of
+// `size` bytes (0: not known, asked with SIZE).
+rupdown DownloadEntry(const std::string& name, const std::string& folder, std::int64_t size = 0);
 
 // The script rules of a server that serves one empty folder "/" after a plain login.
 extern const std::string kServeRootRules;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -28,6 +29,23 @@ int Colours(const std::string& png, const std::string& crop) {
     const std::string text =
         FirstLine("convert '" + png + "' -crop " + crop + " +repage -format '%k' info:");
     return text.empty() ? -1 : std::stoi(text);
+}
+
+std::string VeskCheck(const std::string& path) {
+    const std::string command =
+        mainwindow::testing::ShellQuoted(std::string(ZANTROPE_BIN_DIR) + "/vesk") + " check " +
+        mainwindow::testing::ShellQuoted(path) + " 2>&1";
+    std::string output;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return "vesk check could not be started";
+    char buffer[4096];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        output.append(buffer, got);
+    const int status = ::pclose(pipe);
+    if (status != 0 && output.empty())
+        return "vesk check ended with status " + std::to_string(status);
+    return output;
 }
 
 bool WaitForLogin(const ftptest::PyftpdlibServer& server, const std::string& user,
@@ -63,6 +81,16 @@ std::string OpenStoredSite(const mainwindow::testing::ProgramOnXvfb& x,
 bool OpenListedSite(const mainwindow::testing::ProgramOnXvfb& x,
                     const ftptest::PyftpdlibServer& server, const std::string& site,
                     const std::string& user) {
+    if (!DoubleClickListedSite(x, site))
+        return false;
+    if (!WaitForLogin(server, user)) {
+        ADD_FAILURE() << "the page did not log in";
+        return false;
+    }
+    return true;
+}
+
+bool DoubleClickListedSite(const mainwindow::testing::ProgramOnXvfb& x, const std::string& site) {
     using mainwindow::testing::Control;
     if (x.FindWindow("Zantrope FREE Edition", mainwindow::testing::kProgramStartLimit).empty()) {
         ADD_FAILURE() << "no window appeared; " << x.ProgramOutput();
@@ -81,10 +109,6 @@ bool OpenListedSite(const mainwindow::testing::ProgramOnXvfb& x,
     }
     if (!x.Click(item, std::chrono::seconds(60), 1, 2)) {
         ADD_FAILURE() << "the double click on the site failed";
-        return false;
-    }
-    if (!WaitForLogin(server, user)) {
-        ADD_FAILURE() << "the page did not log in";
         return false;
     }
     return true;

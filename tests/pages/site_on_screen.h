@@ -29,6 +29,10 @@ std::string ReadText(const std::string& path);
 // The number of colours in the part `crop` ("WxH+X+Y") of a PNG; -1 when it cannot be read.
 int Colours(const std::string& png, const std::string& crop);
 
+// What `vesk check` (the build's tool) prints about the database file at `path`, its output
+// and errors together; "" for a sound file. A run that fails without a word says so.
+std::string VeskCheck(const std::string& path);
+
 // Waits at most `limit` until the server's log shows `user` logged in.
 bool WaitForLogin(const ftptest::PyftpdlibServer& server, const std::string& user,
                   std::chrono::seconds limit = std::chrono::seconds(30));
@@ -46,5 +50,8 @@ std::string OpenStoredSite(const mainwindow::testing::ProgramOnXvfb& x,
 bool OpenListedSite(const mainwindow::testing::ProgramOnXvfb& x,
                     const ftptest::PyftpdlibServer& server, const std::string& site,
                     const std::string& user);
+// The same without awaiting a login: the main window appeared and the site's item was
+// double-clicked. Adds a test failure and returns false when a step failed.
+bool DoubleClickListedSite(const mainwindow::testing::ProgramOnXvfb& x, const std::string& site);
 
 }  // namespace pagetest
