@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -389,49 +390,72 @@ std::int32_t CutInsideAMovedProxyRecord(OverlapFixture& f) {
 
 // A table whose rows are refused as damaged, but whose header is sound, is emptied through a
 // closed component, which needs none of its rows: it opens empty and takes rows, and a table
-// that was refused only because its structures met the dead ones loads again.
+// that was refused only because its structures met the dead ones loads again. The other table
+// keeps its rows and takes writes.
 TEST_F(OnDisk, ATableRefusedForItsRowsIsEmptiedByItsHeaderAlone) {
     using F = OverlapFixture;
     struct Case {
         std::string name;
         std::function<void(F&)> damage;
+        std::vector<std::string> refused;
     };
+    const std::vector<std::string> proxyOnly = {"proxy"};
     std::vector<Case> cases = {
         {"an entry count above the tab",
-         [](F& f) { f.image.PutI32(f.proxy.Header + format::kHdrEntryCount, 5); }},
+         [](F& f) { f.image.PutI32(f.proxy.Header + format::kHdrEntryCount, 5); }, proxyOnly},
         {"an entry beyond the end of the file",
-         [](F& f) { f.image.PutI32(TestImage::RecordTabEntryAt(f.proxy, 1), f.image.End()); }},
+         [](F& f) { f.image.PutI32(TestImage::RecordTabEntryAt(f.proxy, 1), f.image.End()); },
+         proxyOnly},
         {"an index order that skips a live entry",
-         [](F& f) { f.image.PutI32(TestImage::IndexTabEntryAt(f.proxy, 0, 2) + 4, -1); }},
+         [](F& f) { f.image.PutI32(TestImage::IndexTabEntryAt(f.proxy, 0, 2) + 4, -1); },
+         proxyOnly},
         {"a moving row outside the record tab",
-         [](F& f) { f.image.PutI32(f.proxy.Header + format::kHdrMovingEntry, 3 + 1); }},
-        {"the file lost the end of a record", [](F& f) { CutInsideAMovedProxyRecord(f); }},
+         [](F& f) { PutMoveMark(f.image.bytes.data() + f.proxy.Header, 3); }, proxyOnly},
+        {"the file lost the end of a record", [](F& f) { CutInsideAMovedProxyRecord(f); },
+         proxyOnly},
     };
     for (const OverlapCase& c : OverlapCases())
-        cases.push_back({c.name, c.damage});
+        cases.push_back({c.name, c.damage, c.refused});
+    const std::vector<std::string> tables = {"proxy", "ext"};
+    const auto isRefused = [](const Case& c, const std::string& table) {
+        return std::find(c.refused.begin(), c.refused.end(), table) != c.refused.end();
+    };
     for (const Case& c : cases) {
+        if (c.refused.empty())
+            continue;  // nothing to empty: what no live row needs is missing
         SCOPED_TRACE(c.name);
         OverlapFixture fixture;
         c.damage(fixture);
         fixture.image.WriteTo(path_);
+        std::map<std::string, std::vector<std::int32_t>> expected;
         {
             Connected connected(path_);
-            try {
-                connected.FirstColumn("proxy");
-                ADD_FAILURE() << "proxy was read";
-            } catch (const EDatabaseDamaged& e) {
-                EXPECT_EQ(
-                    std::string(e.what()).rfind("Database file '" + path_ + "' is damaged: ", 0),
-                    0u);
+            for (const std::string& table : tables) {
+                if (!isRefused(c, table)) {
+                    expected[table] = connected.FirstColumn(table);
+                    continue;
+                }
+                try {
+                    connected.FirstColumn(table);
+                    ADD_FAILURE() << table << " was read";
+                } catch (const EDatabaseDamaged& e) {
+                    EXPECT_EQ(std::string(e.what()).rfind(
+                                  "Database file '" + path_ + "' is damaged: ", 0),
+                              0u);
+                }
             }
-            connected.Empty("proxy");
-            EXPECT_EQ(connected.FirstColumn("proxy"), std::vector<std::int32_t>{});
-            connected.Append("proxy", 77);
-            connected.Append("ext", 30);
+            for (const std::string& table : c.refused) {
+                connected.Empty(table);
+                EXPECT_EQ(connected.FirstColumn(table), std::vector<std::int32_t>{}) << table;
+            }
+            for (const std::string& table : tables) {
+                connected.Append(table, 77);
+                expected[table].push_back(77);
+            }
         }
         Connected again(path_);
-        EXPECT_EQ(again.FirstColumn("proxy"), std::vector<std::int32_t>{77});
-        EXPECT_EQ(again.FirstColumn("ext"), (std::vector<std::int32_t>{10, 20, 30}));
+        for (const std::string& table : tables)
+            EXPECT_EQ(again.FirstColumn(table), expected[table]) << table;
     }
 }
 

@@ -267,10 +267,21 @@ const TTableStructures* TStructureMap::Find(std::int32_t tableNo) const {
 void TStructureMap::Set(TTableStructures structures) {
     const std::int32_t tableNo = structures.TableNo();
     tables_.insert_or_assign(tableNo, std::move(structures));
+    Changed(tableNo);
+}
+
+bool TStructureMap::OthersChangedSince(std::uint64_t generation, std::int32_t except) const {
+    for (const auto& [tableNo, at] : changedAt_)
+        if (tableNo != except && at > generation)
+            return true;
+    return false;
 }
 
 void TStructureMap::SetLostEnd(const std::vector<std::pair<std::int64_t, std::int64_t>>& parts) {
+    if (parts == lost_)
+        return;  // read anew at every load: the same note changes nothing
     tables_.erase(kLostEndTable);
+    Changed(kLostEndTable);
     lost_ = parts;
     if (parts.empty())
         return;

@@ -141,6 +141,7 @@ class TStructureMap {
     void Clear() {
         tables_.clear();
         lost_.clear();
+        Changed(kLostEndTable);
     }
     // Replaces the parts the file is known to have lost ([from, to) each, sorted, apart).
     void SetLostEnd(const std::vector<std::pair<std::int64_t, std::int64_t>>& parts);
@@ -152,7 +153,17 @@ class TStructureMap {
     const TTableStructures* Find(std::int32_t tableNo) const;
     // Replaces what is known of the table.
     void Set(TTableStructures structures);
-    void Forget(std::int32_t tableNo) { tables_.erase(tableNo); }
+    void Forget(std::int32_t tableNo) {
+        tables_.erase(tableNo);
+        Changed(tableNo);
+    }
+    // A count that grows with every change of what is known (Set, Forget, SetLostEnd, Clear),
+    // and whether a table other than `except` changed after the count was `generation`: a
+    // reader that keeps its own copy of the other tables' structures (a table's record
+    // placement) learns when it is behind, for example after another table was emptied and its
+    // dead chunks no longer hold their bytes.
+    std::uint64_t Generation() const { return generation_; }
+    bool OthersChangedSince(std::uint64_t generation, std::int32_t except) const;
 
     // The end of the structure reaching furthest.
     std::int64_t MaxEnd() const;
@@ -188,8 +199,12 @@ class TStructureMap {
                                std::int64_t at, std::int64_t end) const;
 
   private:
+    void Changed(std::int32_t tableNo) { changedAt_[tableNo] = ++generation_; }
+
     std::map<std::int32_t, TTableStructures> tables_;
     std::vector<std::pair<std::int64_t, std::int64_t>> lost_;
+    std::uint64_t generation_ = 0;
+    std::map<std::int32_t, std::uint64_t> changedAt_;  // the generation of each table's change
 };
 
 }  // namespace vesk

@@ -250,8 +250,17 @@ void TVeskTableIO::LoadIndexOrder(std::int32_t listNo, bool reReadRecordTab) {
 }
 
 void TVeskTableIO::InitRecordPlacement() {
+    BuildRecordPlacement();
+    // Deleted entries too: they are never read, but an entry at a structure marks a damaged tab.
+    for (size_t e = 0; e < recordTabEntries_.size(); ++e)
+        CheckRecordOffset(static_cast<std::int32_t>(e), recordTabEntries_[e].RecordOffset,
+                          !recordTabEntries_[e].Deleted());
+}
+
+void TVeskTableIO::BuildRecordPlacement() {
     TVeskDBFileIO& file = owner_.FileIO();
     placement_.Clear();
+    placementGeneration_ = file.Structures().Generation();
     const std::uint8_t* tab = file.TableTabCopy().data();
     const std::vector<std::string>& names = owner_.TableNames();
     for (std::int32_t t = 0; t < file.TableCount(); ++t)
@@ -275,10 +284,6 @@ void TVeskTableIO::InitRecordPlacement() {
             if (s.kind == TStructureKind::RecordChunk || s.kind == TStructureKind::IndexChunk)
                 placement_.AddStructure(s.at, s.end - s.at, other->Describe(s, s.at));
     }
-    // Deleted entries too: they are never read, but an entry at a structure marks a damaged tab.
-    for (size_t e = 0; e < recordTabEntries_.size(); ++e)
-        CheckRecordOffset(static_cast<std::int32_t>(e), recordTabEntries_[e].RecordOffset,
-                          !recordTabEntries_[e].Deleted());
 }
 
 void TVeskTableIO::InitStructures(std::int32_t tableNo) {
@@ -329,6 +334,10 @@ void TVeskTableIO::CheckIndexOrders() {
 
 void TVeskTableIO::CheckRecordOffset(std::int32_t entryNo, std::int64_t offset, bool live) {
     TVeskDBFileIO& file = owner_.FileIO();
+    // The other tables' chunks as they are now: one emptied since the load leaves dead chunks
+    // whose bytes a new record of this table may take.
+    if (tableNo_ >= 0 && file.Structures().OthersChangedSince(placementGeneration_, tableNo_))
+        BuildRecordPlacement();
     // A deleted record is never read: only its place is checked, not that its bytes are there.
     if (!live) {
         if (const std::string problem =

@@ -206,6 +206,9 @@ class TVeskTableIO {
     // Builds the placement rule from the file's table headers and every table's chunks, and
     // checks every record-tab entry by it.
     void InitRecordPlacement();
+    // The placement rule from the headers, this table's chunks and the other tables' chunks as
+    // the file's structure map knows them now.
+    void BuildRecordPlacement();
     // Puts this table's structures into the file's structure map and throws the damage error
     // when one of them shares bytes with any other structure of the file.
     void InitStructures(std::int32_t tableNo);
@@ -243,6 +246,7 @@ class TVeskTableIO {
     std::vector<std::vector<std::int32_t>> indexTabChunks_;
     std::vector<TRecordList> recordLists_;
     TRecordPlacement placement_;
+    std::uint64_t placementGeneration_ = 0;  // the structure map's generation it was built from
     std::optional<TInterruptedMove> interruptedMove_;
 };
 
