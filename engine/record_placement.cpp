@@ -1,8 +1,10 @@
 #include "engine/record_placement.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "engine/file_format.h"
+#include "engine/structure_map.h"
 
 namespace vesk {
 
@@ -59,6 +61,20 @@ std::string TRecordPlacement::Problem(std::int64_t offset, std::int64_t recordSi
     if (reach.end > offset)
         return "lies on " + reach.name;
     return {};
+}
+
+std::string TRecordPlacement::EntryProblem(std::int64_t offset, std::int64_t recordSize,
+                                           std::int64_t fileSize, bool live,
+                                           const TStructureMap& map) const {
+    if (!live)
+        return Problem(offset, recordSize, std::numeric_limits<std::int64_t>::max());
+    std::string problem = Problem(offset, recordSize, fileSize);
+    if (problem.empty())
+        if (const std::string lost =
+                map.LostPartOn(offset, offset + std::max<std::int64_t>(recordSize, 1));
+            !lost.empty())
+            problem = "lies on " + lost;
+    return problem;
 }
 
 }  // namespace vesk

@@ -10,6 +10,8 @@
 
 namespace vesk {
 
+class TStructureMap;
+
 class TRecordPlacement {
   public:
     static constexpr const char* kBeyondTheEnd = "lies beyond the end of the file";
@@ -26,6 +28,12 @@ class TRecordPlacement {
     // bytes, else what is wrong ("lies in the file's fixed part", "lies beyond the end of the
     // file", "lies on <structure>"). Never throws but std::bad_alloc.
     std::string Problem(std::int64_t offset, std::int64_t recordSize, std::int64_t fileSize) const;
+    // The same for the record of a record-tab entry, as the loader and the file checker judge
+    // it alike: a deleted record is never read, so only its place counts, not that its bytes
+    // are in the file; a live one must also lie on no part the file lost ("lies on <part>",
+    // from `map`'s note, TStructureMap::LostPartOn).
+    std::string EntryProblem(std::int64_t offset, std::int64_t recordSize, std::int64_t fileSize,
+                             bool live, const TStructureMap& map) const;
 
   private:
     struct Structure {

@@ -154,8 +154,8 @@ class TStructureMap {
     // Replaces what is known of the table.
     void Set(TTableStructures structures);
     void Forget(std::int32_t tableNo) {
-        tables_.erase(tableNo);
-        Changed(tableNo);
+        if (tables_.erase(tableNo) != 0)
+            Changed(tableNo);
     }
     // A count that grows with every change of what is known (Set, Forget, SetLostEnd, Clear),
     // and whether a table other than `except` changed after the count was `generation`: a

@@ -3,7 +3,6 @@
 #include "engine/table_write_op.h"
 
 #include <algorithm>
-#include <limits>
 
 #include "engine/db_error.h"
 #include "engine/file_format.h"
@@ -338,27 +337,14 @@ void TVeskTableIO::CheckRecordOffset(std::int32_t entryNo, std::int64_t offset, 
     // whose bytes a new record of this table may take.
     if (tableNo_ >= 0 && file.Structures().OthersChangedSince(placementGeneration_, tableNo_))
         BuildRecordPlacement();
-    // A deleted record is never read: only its place is checked, not that its bytes are there.
-    if (!live) {
-        if (const std::string problem =
-                placement_.Problem(offset, recordSize_, std::numeric_limits<std::int64_t>::max());
-            !problem.empty())
-            file.ThrowDamaged("entry " + std::to_string(entryNo) + " of table " +
-                              QuotedStoredText(tableName_) + ": record offset " +
-                              std::to_string(offset) + " " + problem);
-        return;
-    }
-    std::string problem = placement_.Problem(offset, recordSize_, file.FileSize());
-    if (problem.empty())
-        if (const std::string lost = file.Structures().LostPartOn(
-                offset, offset + std::max<std::int64_t>(recordSize_, 1));
-            !lost.empty())
-            problem = "lies on " + lost;
+    std::string problem =
+        placement_.EntryProblem(offset, recordSize_, file.FileSize(), live, file.Structures());
     if (problem == TRecordPlacement::kBeyondTheEnd) {
         // Outside the lock the known size may be behind the file: CheckRange learns it anew.
         try {
             file.CheckRange(offset, std::max(recordSize_, 1), "a record");
-            problem = placement_.Problem(offset, recordSize_, file.FileSize());
+            problem = placement_.EntryProblem(offset, recordSize_, file.FileSize(), live,
+                                              file.Structures());
         } catch (const EDatabaseError&) {
             // really beyond the end: reported below
         }

@@ -89,7 +89,7 @@ class TVeskTableIO {
     void LoadTable();  // under the file lock
     // Loads the header alone, checked as LoadTable checks it, and no row: the record tab, the
     // orders and the structures are not read, so a table whose rows are refused as damaged
-    // loads. Only for TVeskTableWriter::EmptyUnloaded: the lists are empty while the header
+    // loads. Only for TVeskTableWriter::EmptyUnread: the lists are empty while the header
     // copy still names the old chains, a state no write but the empty accepts.
     void LoadHeader();  // under the file lock
     void Unload();

@@ -1,7 +1,6 @@
 #include "tools/table_check.h"
 
 #include <algorithm>
-#include <limits>
 #include <optional>
 #include <set>
 #include <vector>
@@ -325,14 +324,8 @@ class TableChecker {
             if (flag > 1)
                 Problem(label + ": deleted flag " + std::to_string(flag) + " is not 0 or 1");
             const bool live = flag == 0;
-            std::string placed =
-                placement.Problem(offset, recordSize_,
-                                  live ? image_.Size() : std::numeric_limits<std::int64_t>::max());
-            if (placed.empty() && live)
-                if (const std::string lost =
-                        map_.LostPartOn(offset, offset + std::max<std::int64_t>(recordSize_, 1));
-                    !lost.empty())
-                    placed = "lies on " + lost;
+            const std::string placed =
+                placement.EntryProblem(offset, recordSize_, image_.Size(), live, map_);
             if (!placed.empty()) {
                 Problem(label + ": record offset " + Offset(offset) + " " + placed);
                 // One past the end or on a lost part still holds its place (nothing else may

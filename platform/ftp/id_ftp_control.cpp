@@ -176,6 +176,11 @@ void TIdFTP::Impl::SendLine(const std::string& text) {
         throw EIdClosedSocket();
     Settle(control);
     PassOverRepliesOutOfTurn(control);
+    WriteCommandLine(control, line);
+}
+
+void TIdFTP::Impl::WriteCommandLine(const std::shared_ptr<SocketChannel>& control,
+                                    const std::string& line) {
     ProgressWait wait = ControlWait(control);
     WriteAll(control, line, wait, ControlCurrent(control), true);
     if (owner_.Intercept && owner_.Intercept->OnSent)

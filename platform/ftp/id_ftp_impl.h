@@ -106,6 +106,8 @@ class TIdFTP::Impl {
     // server that nobody awaits, then sends one command line. A transfer that was aborted sends
     // nothing more (EIdClosedSocket).
     void SendLine(const std::string& text);
+    // Writes one built command line and tells the intercept (OnSent).
+    void WriteCommandLine(const std::shared_ptr<SocketChannel>& control, const std::string& line);
     // Nothing owed and nothing unknown any more (a connection opened or closed).
     void ResetReplyOrder();
     // Takes in what the control connection holds and drops every complete reply in it, each

@@ -26,15 +26,11 @@ constexpr int kSyncAnswer = 257;
 }  // namespace
 
 void TIdFTP::Impl::SendSync(const std::shared_ptr<SocketChannel>& control) {
-    const std::string line = BuildCommandLine(kSyncCommand);
     // Back in step once this is answered, unless an Abort comes meanwhile: its ABOR goes out
     // after this line, so its answers come after the sync's answer.
     inStep_ = true;
-    ProgressWait wait = ControlWait(control);
-    WriteAll(control, line, wait, ControlCurrent(control), true);
+    WriteCommandLine(control, BuildCommandLine(kSyncCommand));
     ++syncsUnanswered_;
-    if (owner_.Intercept && owner_.Intercept->OnSent)
-        owner_.Intercept->OnSent(line);
 }
 
 void TIdFTP::Impl::Settle(const std::shared_ptr<SocketChannel>& control) {
@@ -72,8 +68,8 @@ void TIdFTP::Impl::Settle(const std::shared_ptr<SocketChannel>& control) {
             reply = ReceiveReply(control, wait, wanted);
         }
         // Replies come in order, so an earlier sync (one whose wait an Abort ended) is
-        // answered before the later one.
-        if (reply.NumericCode == kSyncAnswer) {
+        // answered before the later one. A 257 before any sync went out answers something else.
+        if (reply.NumericCode == kSyncAnswer && syncsUnanswered_ > 0) {
             --syncsUnanswered_;
             continue;
         }
