@@ -78,8 +78,10 @@ bool TVeskTable::GetCanModify() const {
 
 void TVeskTable::InternalOpen() {
     tableIO_ = Database()->FindTableIO(tableName_);
-    if (tableIO_ == nullptr)
+    if (tableIO_ == nullptr) {
+        Database()->RefuseNamelessTables();
         Raise("Table '" + tableName_ + "' not found");
+    }
     tableIO_->Open();
     tableIOOpen_ = true;
     currentList_.emplace();
