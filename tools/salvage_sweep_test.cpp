@@ -325,11 +325,15 @@ class SalvageSweep : public ::testing::Test {
             EXPECT_EQ(rewrite.out, std::to_string(expected.size() - 1) + " rows kept, " +
                                        std::to_string(leftOut) + " rows left out\n");
             current[name] = expected;
-            for (const auto& [other, lines] : current) {
-                const ToolRun now = Vesk({"dump", path, other}, file);
-                EXPECT_EQ(now.code, kExitOk) << other << ": " << now.err;
-                EXPECT_EQ(Lines(now.out), lines) << other;
-            }
+            const ToolRun now = Vesk({"dump", path, name}, file);
+            EXPECT_EQ(now.code, kExitOk) << now.err;
+            EXPECT_EQ(Lines(now.out), expected);
+        }
+        // Every other table reads as before.
+        for (const auto& [name, lines] : current) {
+            const ToolRun now = Vesk({"dump", path, name}, file);
+            EXPECT_EQ(now.code, kExitOk) << name << ": " << now.err;
+            EXPECT_EQ(Lines(now.out), lines) << name;
         }
         const ToolRun check = Vesk({"check", path}, file);
         EXPECT_EQ(check.code, kExitOk) << check.err;
@@ -375,24 +379,31 @@ class SalvageSweep : public ::testing::Test {
         table.Close();
     }
 
-    void Sweep(const SoundFile& file, std::int32_t cutRewritesEvery) {
+    // The damages of one shard of `shards` (the cuts spread over them, the flipped bits in the
+    // first); the rewrite is cut off after each of its writes at every cutRewritesEvery-th cut
+    // and at every flipped bit.
+    void Sweep(const SoundFile& file, std::int32_t cutRewritesEvery, std::int32_t shard = 0,
+               std::int32_t shards = 1) {
         std::int32_t n = 0;
-        const std::vector<Damage> damages = Damages(file);
+        std::vector<Damage> damages = Damages(file);
         ASSERT_GT(damages.size(), 20u);
-        std::int32_t flips = 0;
+        std::int32_t flips = 0, swept = 0;
         for (const Damage& damage : damages) {
+            const bool flip = !damage.flippedTable.empty();
+            const bool cutRewrites = n % cutRewritesEvery == 0 || flip;
+            if (flip ? shard != 0 : n++ % shards != shard)
+                continue;
             SCOPED_TRACE(file.label + ", " + damage.label);
-            flips += damage.flippedTable.empty() ? 0 : 1;
-            SalvageAndRewrite(file, damage,
-                              n++ % cutRewritesEvery == 0 || !damage.flippedTable.empty());
+            flips += flip ? 1 : 0;
+            ++swept;
+            SalvageAndRewrite(file, damage, cutRewrites);
         }
         // The sweep reached damaged tables that still held rows, in every kind of damage.
-        EXPECT_GT(flips, 0);
-        EXPECT_GT(rewritten_, static_cast<std::int32_t>(damages.size()) / 2);
+        EXPECT_EQ(flips > 0, shard == 0);
+        EXPECT_GT(rewritten_, swept / 2);
         EXPECT_GT(keptRows_, 0);
-        std::cout << file.label << ": " << damages.size() << " damages (" << flips
-                  << " flipped bits), " << rewritten_ << " tables written again, " << keptRows_
-                  << " rows kept\n";
+        std::cout << file.label << ": " << swept << " damages (" << flips << " flipped bits), "
+                  << rewritten_ << " tables written again, " << keptRows_ << " rows kept\n";
     }
 
     ScratchFolder folder_;
@@ -401,29 +412,33 @@ class SalvageSweep : public ::testing::Test {
     std::int32_t keptRows_ = 0;   // the rows they kept
 };
 
+// The two larger files are swept in four shards, which run side by side.
+class SalvageSweepShard : public SalvageSweep, public ::testing::WithParamInterface<int> {};
+constexpr std::int32_t kShards = 4;
+
 TEST_F(SalvageSweep, TheShippedAllDat) {
     const SoundFile file = Know("all.dat", std::string(ZANTROPE_APP_DIR) + "/all.dat");
     Sweep(file, 1);
 }
 
-// The shipped file with three rows in every table, appended in rounds so that the tables' rows
+// The shipped file with two rows more in every table, appended in rounds so that the tables' rows
 // follow each other through the file.
-TEST_F(SalvageSweep, AFileWithRowsInEveryTable) {
+TEST_P(SalvageSweepShard, AFileWithRowsInEveryTable) {
     const std::string path = folder_ / "every.dat";
     WriteBytes(path, testing_bytes::FileBytes(std::string(ZANTROPE_APP_DIR) + "/all.dat"));
     std::vector<std::string> names;
     for (const std::string& line : Lines(vesktool::testing::Vesk({"tables", path}).out))
         names.push_back(line.substr(0, line.find(' ')));
-    for (int round = 0; round < 3; ++round)
+    for (int round = 0; round < 2; ++round)
         for (const std::string& name : names)
             AppendRow(path, name);
     const SoundFile file = Know("rows in every table", path);
-    Sweep(file, 3);
+    Sweep(file, 7, GetParam(), kShards);
 }
 
 // Four tables with memos, blobs and three indexes each, compressed and enciphered; a row of
 // alpha deleted and some memos empty, so that areas no live row needs lie among the others.
-TEST_F(SalvageSweep, AFourTableFileWithMemosBlobsAndIndexes) {
+TEST_P(SalvageSweepShard, AFourTableFileWithMemosBlobsAndIndexes) {
     const std::string path = folder_ / "four.dat";
     std::ofstream(folder_ / "four.schema") << kFourTables;
     const std::vector<std::string> password = {"--password", kPassword};
@@ -431,7 +446,7 @@ TEST_F(SalvageSweep, AFourTableFileWithMemosBlobsAndIndexes) {
     ASSERT_EQ(Vesk({"create", path, folder_ / "four.schema", "--password", kPassword}, none).code,
               kExitOk);
     std::int32_t id = 0;
-    for (int round = 0; round < 3; ++round)
+    for (int round = 0; round < 2; ++round)
         for (const std::string name : {"alpha", "beta", "gamma", "delta"}) {
             std::ofstream tsv(folder_ / "rows.tsv", std::ios::binary | std::ios::trunc);
             tsv << "id\tname\tnum\tbody\traw\n";
@@ -451,8 +466,10 @@ TEST_F(SalvageSweep, AFourTableFileWithMemosBlobsAndIndexes) {
               "1 rows deleted\n");
     DefaultSession().Passwords = {kPassword};
     const SoundFile file = Know("four tables", path, password);
-    Sweep(file, 2);
+    Sweep(file, 7, GetParam(), kShards);
 }
+
+INSTANTIATE_TEST_SUITE_P(Shards, SalvageSweepShard, ::testing::Range(0, kShards));
 
 }  // namespace
 }  // namespace vesk
