@@ -179,6 +179,59 @@ TEST_F(TableSalvage, ARewriteKeepsTheRowsWithTheirKeysAndTheCounterNeverGoesDown
     EXPECT_EQ(testing_bytes::FileBytes(path_), written);
 }
 
+// Rows f and g of site lie apart, a note between them. The file loses the tail of f and all of
+// the note and g; then a row of plain is appended, which the file grows for past g (around what
+// the damaged tables declare). Row g's record now lies inside the file, but its bytes went with
+// the cut: what is there now was never written as a row of site.
+TEST_F(TableSalvage, BytesPastWhereTheFileLostTheTablesEndAreNotItsRowsWhenTheFileGrowsAgain) {
+    TVeskTable& site = Opened("site");
+    AddSites(site, {"f"});
+    TVeskTable& notes = Opened("notes");
+    notes.Append();
+    notes.FieldByName("tag").SetAsInteger(9);
+    notes.Post();
+    notes.Close();
+    AddSites(site, {"g"});
+    site.Close();
+    database_->Close();
+    std::vector<std::uint8_t> bytes = testing_bytes::FileBytes(path_);
+    const std::int64_t header =
+        format::GetI32(bytes.data() + format::kTableTabAt + format::kTabOffsets);
+    const std::int64_t chunk = format::GetI32(bytes.data() + header + format::kHdrFirstChunk);
+    // Rows b and c, appended one after the other (a's record follows the chunks it opened).
+    const std::int64_t first = format::GetI32(bytes.data() + chunk + 4 + 5);
+    const std::int64_t second = format::GetI32(bytes.data() + chunk + 4 + 5 * 2);
+    const std::int64_t f = format::GetI32(bytes.data() + chunk + 4 + 5 * 5);
+    const std::int64_t g = format::GetI32(bytes.data() + chunk + 4 + 5 * 6);
+    const std::int64_t recordSize = second - first;
+    ASSERT_EQ(g + recordSize, static_cast<std::int64_t>(bytes.size()));  // g ends the file
+    ASSERT_GT(g, f + recordSize);                                        // the note between
+    bytes.resize(static_cast<size_t>(f + recordSize - 10));
+    Write(bytes);
+    Connect();
+    EXPECT_EQ(ErrorOf([&] { Opened("site"); }).rfind("damaged: ", 0), 0u);
+    TVeskTable& plain = Opened("plain");
+    plain.Append();
+    plain.FieldByName("name").SetAsString("p");
+    plain.Post();
+    plain.Close();
+    ASSERT_GE(static_cast<std::int64_t>(testing_bytes::FileBytes(path_).size()), g + recordSize);
+
+    TVeskTable& salvaged = Table("site", "pk");
+    salvaged.SetReadSalvaged(true);
+    salvaged.Open();
+    EXPECT_EQ(Column(salvaged, "name"), (std::vector<std::string>{"e", "b", "d", "a", "c"}));
+    EXPECT_EQ(salvaged.SalvageResult().Kept, 5);
+    EXPECT_EQ(salvaged.SalvageResult().LeftOut, 2);
+    salvaged.Close();
+    EXPECT_EQ(salvaged.RewriteDamaged().Kept, 5);
+    TVeskTable& again = Opened("site", "pk");
+    EXPECT_EQ(Column(again, "id"), (std::vector<std::string>{"1", "2", "3", "4", "5"}));
+    EXPECT_EQ(AddSites(again, {"h"}), (std::vector<std::int32_t>{8}));
+    TVeskTable& plainAgain = Opened("plain");
+    EXPECT_EQ(Column(plainAgain, "name"), (std::vector<std::string>{"p"}));
+}
+
 TEST_F(TableSalvage, ARewriteOfASoundTableOrOnAnOpenComponentChangesNothing) {
     TVeskTable& site = Table("site");
     const TSalvageResult result = site.RewriteDamaged();
