@@ -5,8 +5,8 @@
 // must also keep the placement rule against this table's own header and chunks
 // (record_placement.h). Of a table whose contents lie on a part the file lost, nothing from the
 // start of that part on is its own: those bytes went with the end the file lost there, and what
-// the file holds there now was written later for other tables. Its values are then used as stored: nothing is decoded or checked
-// further, so a compressed or enciphered file is read alike.
+// the file holds there now was written later for other tables. Its values are then used as stored:
+// nothing is decoded or checked further, so a compressed or enciphered file is read alike.
 //
 // Left out are the live rows whose entry the file still holds but whose bytes are not whole,
 // and the entries the header counts whose own bytes the file no longer holds (they cannot be
