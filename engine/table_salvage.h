@@ -8,6 +8,9 @@
 // the file holds there now was written later for other tables. Its values are then used as stored:
 // nothing is decoded or checked further, so a compressed or enciphered file is read alike.
 //
+// Two rows that share a byte (a record offset of one of them damaged, and which one cannot be
+// told) are both left out: no row is read from bytes written for another.
+//
 // Left out are the live rows whose entry the file still holds but whose bytes are not whole,
 // and the entries the header counts whose own bytes the file no longer holds (they cannot be
 // told apart from deleted ones, so they count as rows the damage took).

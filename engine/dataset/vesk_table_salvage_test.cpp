@@ -31,13 +31,21 @@ class TableSalvage : public TableFixture {
 
     // Gives record-tab entry `entry` of the site table a record offset past the end of the file:
     // the table is refused, and that row is the only one not whole.
-    void LoseSiteRow(std::int32_t entry) {
-        database_->Close();
-        std::vector<std::uint8_t> bytes = testing_bytes::FileBytes(path_);
+    void LoseSiteRow(std::int32_t entry) { SetSiteOffset(entry, 2000000000); }
+    // Where the site table's record-tab entry lies in the file.
+    std::int64_t SiteEntryAt(const std::vector<std::uint8_t>& bytes, std::int32_t entry) const {
         const std::int64_t header =
             format::GetI32(bytes.data() + format::kTableTabAt + format::kTabOffsets);
-        const std::int64_t chunk = format::GetI32(bytes.data() + header + format::kHdrFirstChunk);
-        format::PutI32(bytes.data() + chunk + 4 + 5 * entry, 2000000000);
+        return format::GetI32(bytes.data() + header + format::kHdrFirstChunk) + 4 + 5 * entry;
+    }
+    std::int32_t SiteOffset(std::int32_t entry) const {
+        const std::vector<std::uint8_t> bytes = testing_bytes::FileBytes(path_);
+        return format::GetI32(bytes.data() + SiteEntryAt(bytes, entry));
+    }
+    void SetSiteOffset(std::int32_t entry, std::int32_t offset) {
+        database_->Close();
+        std::vector<std::uint8_t> bytes = testing_bytes::FileBytes(path_);
+        format::PutI32(bytes.data() + SiteEntryAt(bytes, entry), offset);
         Write(bytes);
         Connect();
     }
@@ -115,6 +123,19 @@ TEST_F(TableSalvage, AnOpenOnTheReadableRowsReadsThemInEveryOrderAndWritesNothin
     EXPECT_EQ(NotesTags(), (std::vector<std::string>{"7"}));
     site.Close();
     EXPECT_EQ(testing_bytes::FileBytes(path_), before);
+}
+
+// Entry 2 ("d") gets the record offset of entry 3 ("a"): the two rows share their record, and
+// which of them was damaged cannot be told, so neither is read.
+TEST_F(TableSalvage, TwoRowsThatShareTheirBytesAreBothLeftOut) {
+    SetSiteOffset(2, SiteOffset(3));
+    EXPECT_EQ(ErrorOf([&] { Opened("site"); }).rfind("damaged: ", 0), 0u);
+    TVeskTable& site = Table("site", "pk");
+    site.SetReadSalvaged(true);
+    site.Open();
+    EXPECT_EQ(Column(site, "name"), (std::vector<std::string>{"e", "b", "c"}));
+    EXPECT_EQ(site.SalvageResult().Kept, 3);
+    EXPECT_EQ(site.SalvageResult().LeftOut, 2);
 }
 
 TEST_F(TableSalvage, OnASoundTableTheOpenIsPlainAndAHeaderThatCannotBeReadStillThrows) {
