@@ -550,14 +550,6 @@ TEST(DamagedFile, ErrorsNameWhatIsDamagedAndWhere) {
         {"table name with a control byte",
          [](Fixture& f) { f.image.bytes[f.proxy.Header + 3] = 0x7F; },
          "the name 'pro\\x7Fy' of table 0 holds the byte \\x7F"},
-        // A header that cannot be read whole is named by the name it holds where that lies in
-        // the file.
-        {"a header the end of the file cuts after its name",
-         [](Fixture& f) { f.image.bytes.resize(static_cast<size_t>(f.other.Header) + 50); },
-         "the header of table 'other' lies beyond the end of the file"},
-        {"a header the end of the file cuts in its name",
-         [](Fixture& f) { f.image.bytes.resize(static_cast<size_t>(f.other.Header) + 10); },
-         "the header of table 1 lies beyond the end of the file"},
         {"a header that reaches onto a part the file lost",
          [](Fixture& f) { NoteLostPart(f.image, f.proxy.Header + 100, f.proxy.Header + 200); },
          "the header of table 'proxy' lies on the part the file lost at its end (" +
@@ -586,6 +578,55 @@ TEST(DamagedFile, ErrorsNameWhatIsDamagedAndWhere) {
         EXPECT_EQ(error,
                   "Database file '" + memory.registration.Name() + "' is damaged: " + c.part);
         EXPECT_FALSE(HoldsControlByte(error)) << error;
+    }
+}
+
+// A header the end of the file cuts, wholly or in part, is the damage of its table alone: the
+// database connects, the other table reads and takes writes, and the table is refused, named by
+// the name its header holds where that lies in the file, else by its number (a table asked for
+// by a name no table carries may be that one), before and after the file grew past the header.
+TEST_F(OnDisk, AHeaderTheFileLostRefusesItsTableAlone) {
+    const struct {
+        const char* name;
+        std::int64_t keep;  // bytes of other's header left in the file
+        const char* named;
+    } cases[] = {
+        {"cut after its name", 50, "table 'other'"},
+        {"cut in its name", 10, "table 1"},
+        {"cut at its start", 0, "table 1"},
+        {"cut before its last byte", format::kTableHeaderSize - 1, "table 'other'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture fixture;
+        fixture.image.bytes.resize(static_cast<size_t>(fixture.other.Header + c.keep));
+        fixture.image.WriteTo(path_);
+        const std::string damaged =
+            "Database file '" + path_ + "' is damaged: the header of " + c.named + " lies ";
+        const bool nameLeft = std::string(c.named) == "table 'other'";
+        for (const bool grown : {false, true}) {
+            SCOPED_TRACE(grown ? "after the file grew past the header" : "as cut");
+            Connected connected(path_);
+            const auto refusal = [&](const std::string& asked) {
+                return ErrorOf([&] { connected.FirstColumn(asked); });
+            };
+            EXPECT_EQ(connected.database.GetTableNames(),
+                      (std::vector<std::string>{"proxy", nameLeft ? "other" : ""}));
+            EXPECT_EQ(refusal("other").rfind(damaged, 0), 0u) << refusal("other");
+            // Without the name, any table not found may be the lost one.
+            EXPECT_EQ(refusal("absent").rfind(nameLeft ? "" : damaged, 0), 0u) << refusal("absent");
+            EXPECT_EQ(ErrorOf([&] { connected.Empty("other"); }).rfind(damaged, 0), 0u);
+            EXPECT_EQ(connected.FirstColumn("proxy").size(), grown ? 33u : 3u);
+            if (!grown)
+                for (std::int32_t n = 0; n < 30; ++n)
+                    connected.Append("proxy", 100 + n);
+        }
+        // The header's bytes past the cut were never written: the grown file keeps them apart.
+        const std::vector<std::uint8_t> now = testing_bytes::FileBytes(path_);
+        ASSERT_GT(now.size(), static_cast<size_t>(fixture.other.Header + format::kTableHeaderSize));
+        EXPECT_TRUE(std::all_of(now.begin() + fixture.other.Header + c.keep,
+                                now.begin() + fixture.other.Header + format::kTableHeaderSize,
+                                [](std::uint8_t b) { return b == 0; }));
     }
 }
 

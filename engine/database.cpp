@@ -307,6 +307,11 @@ TVeskTableIO* TVeskDatabase::FindTableIO(const std::string& tableName) const {
     return nullptr;
 }
 
+void TVeskDatabase::RefuseNamelessTables() {
+    if (Connected())
+        vesk::RefuseNamelessTables(tableOwner_);
+}
+
 void TVeskDatabase::RegisterClient(TTDBDataSet* dataSet) {
     if (dataSet == nullptr)
         return;

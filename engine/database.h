@@ -88,6 +88,10 @@ class TVeskDatabase {
     std::vector<std::string> GetTableNames() const;
     // The storage object of that table (case ignored), nullptr when absent or disconnected.
     TVeskTableIO* FindTableIO(const std::string& tableName) const;
+    // For a table FindTableIO did not find: throws the damage error of a table whose header
+    // the file lost together with its name, which may be the one asked for (vesk::
+    // RefuseNamelessTables); nothing when there is none or when disconnected.
+    void RefuseNamelessTables();
     // The open file object; nullptr while disconnected.
     TVeskDBFileIO* FileIO() const { return fileIO_.get(); }
 

@@ -449,16 +449,31 @@ std::int64_t TVeskDBFileIO::TableHeaderPos(std::int32_t tableNo) {
 void TVeskDBFileIO::ReadTableHeader(std::int32_t tableNo, std::uint8_t* buffer) {
     const std::int64_t at = TableHeaderPos(tableNo);
     // A header that cannot be read whole may still give the table's name for the message, as
-    // the file checker and the structure map name it (a name on a part the file lost too:
-    // it only names).
+    // the file checker and the structure map name it.
     ReadExactNamedLate(buffer, at, format::kTableHeaderSize, [&] {
-        const std::int64_t nameAt = at + format::kHdrName;
-        std::uint8_t name[format::kNameSize];
-        const bool readable =
-            WithinFile(nameAt + format::kNameSize) &&
-            ReadStored(name, nameAt, format::kNameSize, true) == format::kNameSize;
-        return "the header of " + TableInMessage(readable ? name : nullptr, tableNo);
+        const std::string name = StoredTableName(tableNo);
+        return "the header of table " +
+               (name.empty() ? std::to_string(tableNo) : QuotedStoredText(name));
     });
+}
+
+bool TVeskDBFileIO::HeaderLost(std::int32_t tableNo) {
+    const std::int64_t at = TableHeaderPos(tableNo);
+    return !WithinFile(at + format::kTableHeaderSize) ||
+           !structures_.LostPartOn(at, at + format::kTableHeaderSize).empty();
+}
+
+std::string TVeskDBFileIO::StoredTableName(std::int32_t tableNo) {
+    const std::int64_t nameAt = TableHeaderPos(tableNo) + format::kHdrName;
+    std::uint8_t name[format::kNameSize];
+    // Bytes on a part the file lost are not the header's, whatever they read as now: a name
+    // cut off before its zero byte is gone also once the file has grown past it.
+    if (!WithinFile(nameAt + format::kNameSize) ||
+        !structures_.LostPartOn(nameAt, nameAt + format::kNameSize).empty() ||
+        ReadStored(name, nameAt, format::kNameSize, true) != format::kNameSize ||
+        !StoredNameProblem(name, format::kNameSize).empty())
+        return {};
+    return std::string(format::GetText(name, format::kNameSize));
 }
 
 void TVeskDBFileIO::WriteTableHeader(std::int32_t tableNo, const std::uint8_t* buffer) {
@@ -467,8 +482,18 @@ void TVeskDBFileIO::WriteTableHeader(std::int32_t tableNo, const std::uint8_t* b
 
 void TVeskDBFileIO::GetTableNames(std::vector<std::string>& list) {
     list.clear();
+    // Which headers lie on a part the file lost. A damaged note is refused where a table is
+    // loaded; here it marks no header as lost.
+    try {
+        RefreshLostEnd();
+    } catch (const EDatabaseDamaged&) {
+    }
     std::vector<std::uint8_t> header(format::kTableHeaderSize);
     for (std::int32_t i = 0; i < TableCount(); ++i) {
+        if (HeaderLost(i)) {
+            list.push_back(StoredTableName(i));
+            continue;
+        }
         ReadTableHeader(i, header.data());
         const std::uint8_t* name = header.data() + format::kHdrName;
         if (const std::string problem = StoredNameProblem(name, format::kNameSize);

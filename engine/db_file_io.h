@@ -147,8 +147,18 @@ class TVeskDBFileIO : public TDataProcessOwner {
     // The 4821-byte header of table tableNo (0 <= tableNo < TableCount()).
     void ReadTableHeader(std::int32_t tableNo, std::uint8_t* buffer);
     void WriteTableHeader(std::int32_t tableNo, const std::uint8_t* buffer);
-    // The names of all tables in table-number order (the list is cleared first). A name that
-    // breaks the naming rule (stored_text.h) is damage.
+    // Whether the header of table tableNo lies wholly or partly past the end of the file, or
+    // on a part the file is noted to have lost (lost_end.h): damage of that table alone, which
+    // its load refuses; the other tables read on. Throws as TableHeaderPos.
+    bool HeaderLost(std::int32_t tableNo);
+    // The name the header of table tableNo holds where that lies in the file, on no part it
+    // lost, and follows the naming rule (stored_text.h), else an empty text: what names a
+    // header the file lost in part. Throws as TableHeaderPos.
+    std::string StoredTableName(std::int32_t tableNo);
+    // The names of all tables in table-number order (the list is cleared first). A table whose
+    // header the file lost (HeaderLost; the note of lost parts is read first) gets what is left
+    // of its name (StoredTableName), an empty text where nothing is. A name in a header the
+    // file holds that breaks the naming rule is damage.
     void GetTableNames(std::vector<std::string>& list);
 
     // Reads up to count bytes at position; returns the bytes read (short at the end of the

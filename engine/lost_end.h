@@ -8,9 +8,10 @@
 //
 // The note lies in bytes of the file's fixed part that the format leaves unread (a writer of a
 // fresh file writes zeros there): a tag, a count and that many [from, to) pairs of 32-bit
-// offsets, sorted and apart. Bytes without the tag note nothing. A table needs at most one part
-// noted to stay refused (TStructureMap::PartsToNote), so the note has a slot for every table a
-// file can hold; notes of fewer slots, as earlier writers made them, read as they are.
+// offsets, sorted and apart. Bytes without the tag note nothing. Every structure a damaged table
+// declares past the end is noted (TStructureMap::PartsToNote), parts joined across the gaps no
+// other structure lies in when they would not fit; notes of fewer slots, as earlier writers made
+// them, read as they are.
 #include <cstdint>
 #include <string>
 #include <utility>

@@ -224,7 +224,9 @@ const std::vector<TStructure>& TTableStructures::Structures() const {
 }
 
 std::string TTableStructures::Describe(const TStructure& s, std::int64_t point) const {
-    const std::string table = "table " + QuotedStoredText(name_);
+    // A table whose header went with its name is known by its number alone.
+    const std::string table =
+        "table " + (name_.empty() ? std::to_string(tableNo_) : QuotedStoredText(name_));
     const auto named = [](const std::vector<std::string>& names, std::int32_t i) {
         return i >= 0 && static_cast<size_t>(i) < names.size()
                    ? QuotedStoredText(names[static_cast<size_t>(i)])
@@ -354,62 +356,80 @@ std::string TStructureMap::LostPartOn(std::int64_t at, std::int64_t end) const {
     return part == nullptr ? std::string() : LostPartText(part->first, part->second);
 }
 
-TFileRanges TStructureMap::PartsToNote(std::int64_t fileSize) const {
-    TFileRanges parts = lost_;
-    for (const auto& [tableNo, table] : tables_) {
-        if (tableNo == kLostEndTable || table.MaxEnd() <= fileSize)
-            continue;
-        const TStructure* firstLost = nullptr;
-        bool noted = false;
-        for (const TStructure& s : table.Structures()) {
-            if (!HoldsContents(s))
-                continue;
-            if (PartMet(lost_, s.at, DataEnd(s)) != nullptr) {
-                noted = true;
-                break;
-            }
-            if (firstLost == nullptr && DataEnd(s) > fileSize &&
-                std::max(s.at, fileSize) < kNoteReach)
-                firstLost = &s;
-        }
-        if (noted || firstLost == nullptr)
-            continue;
-        AddLostPart(parts, std::max(firstLost->at, fileSize),
-                    std::min(DataEnd(*firstLost), kNoteReach));
+namespace {
+
+// Ranges sorted and joined where they meet or touch.
+TFileRanges Joined(TFileRanges ranges) {
+    std::sort(ranges.begin(), ranges.end());
+    TFileRanges joined;
+    for (const auto& range : ranges) {
+        if (!joined.empty() && range.first <= joined.back().second)
+            joined.back().second = std::max(joined.back().second, range.second);
+        else
+            joined.push_back(range);
     }
-    // Which tables' contents lie on each part.
-    std::vector<std::vector<std::int32_t>> holders(parts.size());
-    std::map<std::int32_t, std::int32_t> partsHeld;
+    return joined;
+}
+
+// Joins neighbouring parts across the smallest gaps that hold no byte of `blockers` (sorted,
+// joined) until at most `most` parts are left, or no gap can be joined.
+TFileRanges JoinedDownTo(TFileRanges parts, const TFileRanges& blockers, size_t most) {
+    if (parts.size() <= most)
+        return parts;
+    std::vector<std::pair<std::int64_t, size_t>> gaps;  // size, index of the part before
+    for (size_t p = 0; p + 1 < parts.size(); ++p)
+        if (PartMet(blockers, parts[p].second, parts[p + 1].first) == nullptr)
+            gaps.emplace_back(parts[p + 1].first - parts[p].second, p);
+    std::sort(gaps.begin(), gaps.end());
+    std::vector<bool> join(parts.size(), false);
+    for (size_t g = 0; g < gaps.size() && g < parts.size() - most; ++g)
+        join[gaps[g].second] = true;
+    TFileRanges joined;
+    for (size_t p = 0; p < parts.size(); ++p) {
+        if (p > 0 && join[p - 1])
+            joined.back().second = parts[p].second;
+        else
+            joined.push_back(parts[p]);
+    }
+    return joined;
+}
+
+}  // namespace
+
+TFileRanges TStructureMap::PartsToNote(std::int64_t fileSize) const {
+    std::vector<bool> lainOn(lost_.size(), false);  // noted parts some structure lies on
+    TFileRanges parts;     // every structure of a damaged table past fileSize, and what is kept
+    TFileRanges blockers;  // every other byte a structure declares: no part may take it
     for (const auto& [tableNo, table] : tables_) {
         if (tableNo == kLostEndTable)
             continue;
+        bool damaged = false;
         for (const TStructure& s : table.Structures()) {
-            if (!HoldsContents(s))
-                continue;
-            for (const auto* part = PartMet(parts, s.at, DataEnd(s));
-                 part != nullptr && part != parts.data() + parts.size() && part->first < DataEnd(s);
-                 ++part) {
-                std::vector<std::int32_t>& on = holders[static_cast<size_t>(part - parts.data())];
-                if (on.empty() || on.back() != tableNo) {
-                    on.push_back(tableNo);
-                    ++partsHeld[tableNo];
-                }
-            }
+            if (HoldsContents(s) &&
+                (DataEnd(s) > fileSize || PartMet(lost_, s.at, DataEnd(s)) != nullptr))
+                damaged = true;
+            for (const auto* part = PartMet(lost_, s.at, s.end);
+                 part != nullptr && part != lost_.data() + lost_.size() && part->first < s.end;
+                 ++part)
+                lainOn[static_cast<size_t>(part - lost_.data())] = true;
+        }
+        for (const TStructure& s : table.Structures()) {
+            const bool past = damaged && s.end > fileSize && std::max(s.at, fileSize) < kNoteReach;
+            if (past)
+                parts.emplace_back(std::max(s.at, fileSize), std::min(s.end, kNoteReach));
+            // What the file still holds of a damaged table is kept apart as well: a reader of
+            // the rows that survive reads there.
+            if (!past || s.at < fileSize)
+                blockers.emplace_back(s.at, past ? fileSize : s.end);
         }
     }
-    TFileRanges kept;
-    for (size_t p = 0; p < parts.size(); ++p) {
-        const std::vector<std::int32_t>& on = holders[p];
-        const bool needed =
-            std::any_of(on.begin(), on.end(), [&](std::int32_t t) { return partsHeld[t] == 1; });
-        if (needed) {
-            kept.push_back(parts[p]);
-            continue;
-        }
-        for (const std::int32_t t : on)
-            --partsHeld[t];
-    }
-    return kept;
+    // A noted part stays while a structure lies on it: its bytes are not what the file held
+    // there. One no structure lies on any more (that of a table emptied since) is left out.
+    for (size_t p = 0; p < lost_.size(); ++p)
+        if (lainOn[p])
+            parts.push_back(lost_[p]);
+    return JoinedDownTo(Joined(std::move(parts)), Joined(std::move(blockers)),
+                        static_cast<size_t>(kMaxLostParts));
 }
 
 std::string TStructureMap::LostContentOf(std::int32_t tableNo, std::int64_t fileSize) const {

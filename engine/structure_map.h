@@ -172,13 +172,16 @@ class TStructureMap {
     TFileRanges ReservedPast(std::int64_t fileSize) const;
     // The structure whose extent holds the byte at, described; empty when none does.
     std::string StructureAt(std::int64_t at) const;
-    // The parts the note should hold before the file grows past fileSize (lost_end.h): the
-    // parts noted, and for every table whose contents reach past fileSize and lie on none of
-    // them, the first of its structures whose contents are past fileSize (from fileSize on, and
-    // only below the format's 32-bit reach, which the file never grows past). A noted part that
-    // no table needs is left out: one no table's contents lie on, and one whose tables' contents
-    // all lie on another part kept too. Every part kept is thus the only one of some damaged
-    // table, so the note never needs more parts than the file has tables.
+    // The parts the note should hold before the file grows past fileSize (lost_end.h). A table
+    // is damaged when some of its contents lie past fileSize or on a noted part; every
+    // structure a damaged table declares past fileSize is noted, with the whole of its extent
+    // from fileSize on (and only below the format's 32-bit reach, which the file never grows
+    // past), so that no other table's structure ever takes its bytes and no read takes what
+    // the file later holds there for that table's. A noted part stays while any structure lies
+    // on it; one no structure lies on any more is left out. Parts that meet are joined; past
+    // the note's capacity (kMaxLostParts), neighbours are joined across the smallest gaps that
+    // hold no byte of any structure but the noted ones, so that the result may still be more
+    // than the note holds.
     TFileRanges PartsToNote(std::int64_t fileSize) const;
     // The first structure of table tableNo whose contents lie past fileSize or on a noted part:
     // "<structure> lies beyond the end of the file" or "<structure> lies on <part>"; empty when

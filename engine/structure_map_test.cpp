@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/file_format.h"
+#include "engine/lost_end.h"
 
 namespace vesk {
 namespace {
@@ -182,13 +183,15 @@ TEST(StructureMap, WhatNoLiveRowNeedsIsNotLost) {
     EXPECT_EQ(map.LostContentOf(1, end), "the blob area of field 'm' of entry 0 of table 'b' at " +
                                              std::to_string(end - 5) +
                                              " lies beyond the end of the file");
-    EXPECT_EQ(map.PartsToNote(end), (TFileRanges{{end, end + 5}}));
+    // Of the damaged table, the whole area past the end is noted, padding and all; of the
+    // sound one, nothing.
+    EXPECT_EQ(map.PartsToNote(end), (TFileRanges{{end, end - 5 + 64}}));
 }
 
-// The note keeps one part per damaged table: a part no contents lie on any more, or whose
-// tables have contents on another part too, is left out, so that the note never runs out of
-// slots however often the file lost its end.
-TEST(StructureMap, TheNoteKeepsOnlyThePartsADamagedTableNeeds) {
+// The note keeps the parts a structure lies on: a part no structure lies on any more (that of
+// a table emptied since) is left out, so that the note does not fill up however often the file
+// lost its end.
+TEST(StructureMap, TheNoteKeepsOnlyThePartsAStructureLiesOn) {
     const std::int64_t end = kFileSize;
     TStructureMap map;
     // "a" lies on two old parts, "b" on the second, nothing on the third.
@@ -201,8 +204,9 @@ TEST(StructureMap, TheNoteKeepsOnlyThePartsADamagedTableNeeds) {
     map.Set(std::move(b));
     map.SetLostEnd(
         {{kFirst, kFirst + 10}, {kFirst + 1000, kFirst + 1200}, {kFirst + 5000, kFirst + 5010}});
-    EXPECT_EQ(map.PartsToNote(end), (TFileRanges{{kFirst + 1000, kFirst + 1200}}));
-    // As many separate parts as tables, each needed: all are kept, and a new damaged table
+    EXPECT_EQ(map.PartsToNote(end),
+              (TFileRanges{{kFirst, kFirst + 10}, {kFirst + 1000, kFirst + 1200}}));
+    // As many separate parts as tables, each lain on: all are kept, and a new damaged table
     // adds one.
     TStructureMap many;
     TFileRanges noted;
@@ -219,6 +223,72 @@ TEST(StructureMap, TheNoteKeepsOnlyThePartsADamagedTableNeeds) {
     const TFileRanges parts = many.PartsToNote(end);
     ASSERT_EQ(parts.size(), 41u);
     EXPECT_EQ(parts.back(), (std::pair<std::int64_t, std::int64_t>{end, end - 10 + kRecordSize}));
+}
+
+// A damaged table declares more past the end than the first of its lost contents: a record-tab
+// chunk the cut took after its first entry, the record that entry points at further on, an
+// index chunk and a deleted record's area. Every one of them is noted, so that once the file
+// grows past them no read takes what it then holds there for the table's; the sound table's
+// structures past the end are not, nor is the part of a damaged structure the file still holds.
+TEST(StructureMap, EveryStructureADamagedTableDeclaresPastTheEndIsNoted) {
+    const std::int64_t end = kFileSize;
+    TStructureMap map;
+    TTableStructures damaged(0, "socks");
+    damaged.AddRecordChunks({static_cast<std::int32_t>(end - 9)}, 2);
+    damaged.AddRecord(0, end + 5116, kRecordSize);
+    damaged.AddIndexChunks(0, {static_cast<std::int32_t>(end + 20000)}, 2);
+    damaged.AddRecord(1, end + 40000, kRecordSize, false);
+    map.Set(std::move(damaged));
+    // The sound table's last chunk has its used part inside the file, the rest past it.
+    TTableStructures sound(1, "antiidle");
+    sound.AddRecordChunks({static_cast<std::int32_t>(end - 100)}, 3);
+    map.Set(std::move(sound));
+    const std::int64_t chunkEnd = end - 9 + format::kRecordTabChunkSize;
+    EXPECT_EQ(map.PartsToNote(end),
+              (TFileRanges{{end, chunkEnd},
+                           {end + 5116, end + 5116 + kRecordSize},
+                           {end + 20000, end + 20000 + format::kIndexTabChunkSize},
+                           {end + 40000, end + 40000 + kRecordSize}}));
+    // Noted, they keep the table damaged however far the file grows: its record too.
+    map.SetLostEnd(map.PartsToNote(end));
+    EXPECT_NE(map.LostPartOn(end + 5116, end + 5117), "");
+    const std::int64_t grown = end + 50000;
+    EXPECT_NE(map.LostContentOf(0, grown), "");
+    EXPECT_EQ(map.LostContentOf(1, grown), "");
+    EXPECT_EQ(map.PartsToNote(grown), map.LostEnd()) << "noted once";
+}
+
+// More parts than the note holds are joined across the smallest gaps that no other structure
+// lies in; a gap that holds a byte of a sound table's structure is never joined.
+TEST(StructureMap, PartsPastTheNotesCapacityAreJoinedAroundOtherStructures) {
+    const std::int64_t end = kFileSize;
+    const std::int32_t records = kMaxLostParts + 10;
+    TStructureMap map;
+    TTableStructures damaged(0, "d");
+    damaged.AddRecord(0, end - 1, kRecordSize);  // cut: the table is damaged
+    // Past a sound table's chunk, records kRecordSize apart, the gap after record 5 the widest.
+    const std::int64_t first = end + 6000;
+    for (std::int32_t e = 1; e < records; ++e)
+        damaged.AddRecord(e, first + e * 2 * kRecordSize + (e > 5 ? 50 : 0), kRecordSize);
+    map.Set(std::move(damaged));
+    // A deleted record of the sound table lies in the gap after the first record.
+    TTableStructures sound(1, "s");
+    sound.AddRecord(0, end + 1000, kRecordSize, false);
+    map.Set(std::move(sound));
+    const TFileRanges parts = map.PartsToNote(end);
+    EXPECT_EQ(parts.size(), static_cast<size_t>(kMaxLostParts));
+    for (size_t p = 1; p < parts.size(); ++p)
+        EXPECT_LT(parts[p - 1].second, parts[p].first);
+    // Every record past the end lies on a part, and no part takes the sound record's bytes,
+    // nor the widest gap.
+    TStructureMap noted;
+    noted.SetLostEnd(parts);
+    for (const TStructure& s : map.Find(0)->Structures())
+        EXPECT_NE(noted.LostPartOn(std::max(s.at, end), s.end), "") << s.at;
+    EXPECT_EQ(noted.LostPartOn(end + 1000, end + 1000 + kRecordSize), "");
+    EXPECT_EQ(noted.LostPartOn(first + 5 * 2 * kRecordSize + kRecordSize,
+                               first + 6 * 2 * kRecordSize + 50),
+              "");
 }
 
 }  // namespace

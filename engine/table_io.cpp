@@ -24,11 +24,34 @@ std::string StoredName(const std::uint8_t* at) {
 // gave none for it.
 std::string HeaderName(const std::vector<std::string>& names, std::int32_t tableNo) {
     const auto t = static_cast<size_t>(tableNo);
-    return "the header of table " +
-           (t < names.size() ? QuotedStoredText(names[t]) : std::to_string(tableNo));
+    return "the header of table " + (t < names.size() && !names[t].empty()
+                                         ? QuotedStoredText(names[t])
+                                         : std::to_string(tableNo));
 }
 
 }  // namespace
+
+void RefuseNamelessTables(TTableIOOwner& owner) {
+    const std::vector<std::string>& names = owner.TableNames();
+    if (std::find(names.begin(), names.end(), std::string()) == names.end())
+        return;
+    TVeskDBFileIO& file = owner.FileIO();
+    TFileLockGuard lock(file);
+    file.RefreshLostEnd();
+    // Every one of them is named: the one asked for may be any.
+    std::string lost;
+    for (size_t t = 0; t < names.size(); ++t) {
+        const auto tableNo = static_cast<std::int32_t>(t);
+        if (!names[t].empty() || !file.HeaderLost(tableNo))
+            continue;
+        const std::int64_t at = file.TableHeaderPos(tableNo);
+        const std::string where = file.Structures().LostPartOn(at, at + format::kTableHeaderSize);
+        lost += (lost.empty() ? "" : "; ") + HeaderName(names, tableNo) + " lies " +
+                (where.empty() ? "beyond the end of the file" : "on " + where);
+    }
+    if (!lost.empty())
+        file.ThrowDamaged(lost);
+}
 
 TVeskTableIO::TVeskTableIO(TTableIOOwner& owner, std::string tableName)
     : owner_(owner), tableName_(std::move(tableName)) {}
@@ -95,8 +118,10 @@ void TVeskTableIO::LoadHeader() {
 void TVeskTableIO::Load(bool withRows) {
     TVeskDBFileIO& file = owner_.FileIO();
     const std::int32_t tableNo = FindTableIdx();
-    if (tableNo < 0)
+    if (tableNo < 0) {
+        RefuseNamelessTables(owner_);
         throw EDatabaseError(FormatMessage("Table '%s' not found", tableName_));
+    }
     TFileLockGuard lock(file);
     LoadLocked(tableNo, withRows);
 }
@@ -143,8 +168,10 @@ void TVeskTableIO::LoadLocked(std::int32_t tableNo, bool withRows) {
 void TVeskTableIO::LoadSalvaged(TSalvageResult& result) {
     TVeskDBFileIO& file = owner_.FileIO();
     const std::int32_t tableNo = FindTableIdx();
-    if (tableNo < 0)
+    if (tableNo < 0) {
+        RefuseNamelessTables(owner_);
         throw EDatabaseError(FormatMessage("Table '%s' not found", tableName_));
+    }
     TFileLockGuard lock(file);
     LoadSalvagedLocked(tableNo, result);
 }

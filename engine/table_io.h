@@ -4,9 +4,9 @@
 // index, an ordered list of its live records. Every open data set of the table shares it.
 //
 // Loading reads everything once; afterwards only this object's own writes change the state.
-// Errors: EDatabaseError ("Table '%s' not found", "Invalid unique field value '%s'", the
-// file's lock time-out and damage errors); a failed load leaves the object unloaded with
-// OpenCount unchanged. Every locked step releases the lock on error.
+// Errors: EDatabaseError ("Table '%s' not found" unless RefuseNamelessTables throws, "Invalid
+// unique field value '%s'", the file's lock time-out and damage errors); a failed load leaves the
+// object unloaded with OpenCount unchanged. Every locked step releases the lock on error.
 //
 // Damage: loading refuses a header whose counts, names (stored_text.h), field types, text
 // sizes or index keys (none, out of range, a blob) are outside the format, an index order that
@@ -22,10 +22,11 @@
 // A file that lost bytes (its end cut, or parts noted as lost, lost_end.h): a table is refused
 // from its first load on when any of its contents (structure_map.h: header, used chunk entries,
 // live records, the stored bytes of live non-empty blob values) lies past the end of the file or
-// on a noted part, and only then. The verdict stays the same after any write of any table: no
-// write to a refused table is ever made, and no write puts another table's contents on a part
-// the file lost. What no live row needs (deleted records and their blob areas, padding, the area
-// of an empty value, unused chunk entries) may be cut away; the table reads as before.
+// on a noted part, and only then; a table whose header the file lost is refused alone, named by
+// what is left of its name or by its number. The verdict stays the same after any write of any
+// table: no write to a refused table is ever made, and no write puts another table's contents on a
+// part the file lost. What no live row needs (deleted records and their blob areas, padding, the
+// area of an empty value, unused chunk entries) may be cut away; the table reads as before.
 //
 // Positions: index numbers are positions in IndexDefs, -1 the physical order; list 0 is the
 // physical order, list i + 1 the order of index i.
@@ -55,6 +56,14 @@ class TTableIOOwner {
     virtual bool EncryptionOn() { return FileIO().EncryptionOn(); }
     virtual bool CompressionOn() { return FileIO().CompressionOn(); }
 };
+
+// A table whose header the file lost together with its name has an empty name among
+// owner.TableNames() (TVeskDBFileIO::GetTableNames), and no caller can ask for it by name: a
+// table not found by its name may be that one. Throws the damage error naming every such
+// table whose header is still lost ("the header of table 3 lies beyond the end of the file;
+// the header of table 4 lies ..."), judged under the file lock; nothing when there is none.
+// Errors of the file pass on.
+void RefuseNamelessTables(TTableIOOwner& owner);
 
 // An element of every ordered list: where the record is and its record-tab entry number. The
 // entry number names the record within one load of the table (a data set's bookmark); across

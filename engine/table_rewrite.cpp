@@ -112,8 +112,10 @@ TSalvageResult RewriteDamagedTable(TVeskTableIO& shared) {
     TVeskDBFileIO& file = shared.Owner().FileIO();
     TVeskTableIO table(shared.Owner(), shared.TableName());
     const std::int32_t tableNo = table.FindTableIdx();
-    if (tableNo < 0)
+    if (tableNo < 0) {
+        RefuseNamelessTables(shared.Owner());
         throw EDatabaseError(FormatMessage("Table '%s' not found", shared.TableName()));
+    }
     TSalvageResult result;
     // One lock from the read to the last write: what is kept is what the file holds.
     TFileLockGuard lock(file);

@@ -12,7 +12,8 @@
 // with the same readable rows), after it the table is sound. The old chunks and the rows left out
 // become dead space. No other table's byte is written.
 //
-// Errors: "Table '%s' not found"; the header's damage (EDatabaseDamaged: a table without a
+// Errors: "Table '%s' not found" (unless RefuseNamelessTables, table_io.h, throws); the header's
+// damage (EDatabaseDamaged: a table without a
 // readable header has no rows); the file's and the lock's errors, every write then rolled back
 // (write_undo.h).
 #include "engine/salvage_result.h"

@@ -83,6 +83,7 @@ std::vector<std::int32_t> DeclaredChunks(TVeskDBFileIO& file, std::int32_t first
 std::vector<TRecordTabItem> DeclaredEntries(TVeskDBFileIO& file,
                                             const std::vector<std::int32_t>& chunks,
                                             std::int32_t count) {
+    constexpr std::int64_t kOffsetSize = 4;
     std::vector<TRecordTabItem> entries;
     std::vector<std::uint8_t> bytes;
     for (size_t c = 0; c < chunks.size(); ++c) {
@@ -90,10 +91,13 @@ std::vector<TRecordTabItem> DeclaredEntries(TVeskDBFileIO& file,
             format::kEntriesPerChunk,
             std::int64_t{count} - static_cast<std::int64_t>(c) * format::kEntriesPerChunk);
         const std::int64_t at = std::int64_t{chunks[c]} + 4;
-        const std::int64_t readable =
-            (ReadableEnd(file, at, at + inChunk * format::kRecordTabEntrySize) - at) /
-            format::kRecordTabEntrySize;
-        bytes.resize(static_cast<size_t>(readable * format::kRecordTabEntrySize));
+        const std::int64_t readableBytes =
+            ReadableEnd(file, at, at + inChunk * format::kRecordTabEntrySize) - at;
+        const std::int64_t readable = readableBytes / format::kRecordTabEntrySize;
+        const bool offsetOnly =
+            readable < inChunk && readableBytes % format::kRecordTabEntrySize >= kOffsetSize;
+        bytes.resize(static_cast<size_t>(readable * format::kRecordTabEntrySize +
+                                         (offsetOnly ? kOffsetSize : 0)));
         // A chunk whose entries start past the end of the file, or on a part it lost, holds
         // none that can be read.
         if (!bytes.empty())
@@ -103,6 +107,8 @@ std::vector<TRecordTabItem> DeclaredEntries(TVeskDBFileIO& file,
             const std::uint8_t* entry = bytes.data() + e * format::kRecordTabEntrySize;
             entries.push_back({GetI32(entry), entry[4]});
         }
+        if (offsetOnly)
+            entries.push_back({GetI32(bytes.data() + readable * format::kRecordTabEntrySize), 0});
         if (readable < inChunk)
             break;
     }
@@ -202,9 +208,23 @@ void RefreshStructureMap(TVeskDBFileIO& file, std::int32_t exceptTable) {
         if (t == exceptTable)
             continue;
         try {
+            if (file.HeaderLost(t)) {
+                // All the table declares is its header: reserved while it lies past the end of
+                // the file, and noted as lost before the file grows past it, so that no other
+                // table's structure ever takes its place (its header copy stays empty).
+                const std::int64_t at = file.TableHeaderPos(t);
+                const TTableStructures* known = map.Find(t);
+                if (known != nullptr && known->header.empty() && known->Structures().size() == 1 &&
+                    known->Structures().front().at == at)
+                    continue;
+                TTableStructures alone(t, file.StoredTableName(t));
+                alone.AddHeader(at);
+                map.Set(std::move(alone));
+                continue;
+            }
             file.ReadTableHeader(t, header.data());
         } catch (const EDatabaseError&) {
-            map.Forget(t);  // a header that cannot be read is refused at connect
+            map.Forget(t);  // a header offset in the file's fixed part is refused at connect
             continue;
         }
         const TTableStructures* known = map.Find(t);

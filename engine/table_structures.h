@@ -35,7 +35,9 @@ void AddRecordStructures(TVeskDBFileIO& file, TTableStructures& structures,
 std::vector<std::int32_t> DeclaredChunks(TVeskDBFileIO& file, std::int32_t first,
                                          std::int32_t count);
 // The record-tab entries the file holds of a tab of count entries in chunks: those of each
-// chunk in turn, up to the first one it cannot read (past its end, on a part it lost).
+// chunk in turn, up to the first one it cannot read (past its end, on a part it lost). An
+// entry whose record offset the file holds but not its deleted flag still declares its record,
+// taken as live: what lies there may be a row of the table.
 std::vector<TRecordTabItem> DeclaredEntries(TVeskDBFileIO& file,
                                             const std::vector<std::int32_t>& chunks,
                                             std::int32_t count);
@@ -43,8 +45,9 @@ std::vector<TRecordTabItem> DeclaredEntries(TVeskDBFileIO& file,
 // Makes the map current for every table but exceptTable: a table not known yet, or whose
 // header differs from the one its structures were read for, is read again, with every
 // structure it declares (also past the end of the file; a chain is followed as far as its
-// links can be read). Never throws for damage of those tables; the file's stream errors pass
-// on.
+// links can be read). A table whose header the file lost (TVeskDBFileIO::HeaderLost) declares
+// that header alone, named by what is left of its name. Never throws for damage of those
+// tables; the file's stream errors pass on.
 void RefreshStructureMap(TVeskDBFileIO& file, std::int32_t exceptTable);
 
 }  // namespace vesk

@@ -46,10 +46,11 @@ void TTableWriteOp::NoteLostEnd() {
     file.RefreshLostEnd();
     RefreshStructureMap(file, table.TableNo());
     const TFileRanges parts = map.PartsToNote(fileSize);
-    // Every part kept is the only one of some table's: never more than the file has tables.
+    // Parts are joined across the gaps no other structure lies in until they fit the note;
+    // only a file whose lost structures lie between more than that many others' cannot be.
     if (parts.size() > static_cast<size_t>(kMaxLostParts))
-        file.ThrowDamaged("the file lost parts of more than " + std::to_string(kMaxLostParts) +
-                          " tables");
+        file.ThrowDamaged("the file lost more separate parts than its note holds (" +
+                          std::to_string(kMaxLostParts) + ")");
     if (parts != map.LostEnd()) {
         std::uint8_t note[kLostEndSize];
         PutLostEnd(note, parts);

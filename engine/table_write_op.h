@@ -10,10 +10,11 @@
 // A file that lost its end: structures it declares reach past it. New ones go around them (and
 // around the parts noted as lost), not past the furthest: a wild offset in a damaged table does
 // not make the file grow by more than the new structures need. Before the first of this
-// operation's allocations grows the file, every table whose contents reach past its end gets
-// one of them noted as lost (lost_end.h, TStructureMap::PartsToNote), through the undo log like
-// every write, so that the table stays refused whatever is later written around it; a rollback
-// that cannot cut the file back keeps the note.
+// operation's allocations grows the file, every structure that a table whose contents reach
+// past its end declares there is noted as lost (lost_end.h, TStructureMap::PartsToNote),
+// through the undo log like every write, so that the table stays refused whatever is later
+// written around it and no read takes those bytes for the table's; a rollback that cannot cut
+// the file back keeps the note.
 #include <algorithm>
 #include <cstdint>
 #include <vector>

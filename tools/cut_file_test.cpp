@@ -4,6 +4,7 @@
 // by vesk check, also once the file has grown past the bytes it lost.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -157,6 +158,77 @@ Row RowOf(const std::string& table, std::int32_t k, std::int32_t memoBytes) {
                 : std::string()};
 }
 
+// Every byte past `end` that a damaged table declares (in `declared`, or in `records`) and the
+// grown file `now` holds lies on a part its note gives as lost: no read takes what the file
+// holds there now for that table's.
+void ExpectNotedAsLost(const Layout& declared, const std::set<std::string>& damaged,
+                       const std::map<std::string, TFileRanges>& records, std::int64_t end,
+                       const std::vector<std::uint8_t>& now) {
+    TLostParts noted;
+    ASSERT_EQ(ReadLostEnd(now.data() + kLostEndAt, noted), "");
+    const auto size = static_cast<std::int64_t>(now.size());
+    const auto covered = [&](std::int64_t from, std::int64_t to) {
+        for (const auto& [at, until] : noted)
+            if (at <= from && from < until)
+                from = until;
+        return from >= to;
+    };
+    for (const std::string& name : damaged) {
+        TFileRanges ranges;
+        for (const TStructure& s : declared.tables.at(name))
+            ranges.emplace_back(s.at, s.end);
+        if (records.count(name) != 0)
+            ranges.insert(ranges.end(), records.at(name).begin(), records.at(name).end());
+        for (const auto& [at, until] : ranges)
+            if (until > end && std::max(at, end) < size &&
+                !covered(std::max(at, end), std::min(until, size))) {
+                ADD_FAILURE() << "the bytes " << std::max(at, end) << " to "
+                              << std::min(until, size) << " table '" << name
+                              << "' declares are not noted as lost";
+                return;
+            }
+    }
+}
+
+// The records the record-tab entries of a file cut to its size point at, read by the format
+// alone: every entry whose record offset the file still holds, whether or not its deleted
+// flag survived, by table name as in `sound` (the file's layout before the cut).
+std::map<std::string, TFileRanges> RecordsOfEveryEntry(const std::vector<std::uint8_t>& bytes,
+                                                       const Layout& sound) {
+    const auto size = static_cast<std::int64_t>(bytes.size());
+    const auto i32 = [&](std::int64_t at) { return format::GetI32(bytes.data() + at); };
+    const std::map<std::string, std::int64_t> recordSizes = sound.RecordSizes();
+    std::map<std::string, TFileRanges> records;
+    for (const auto& [name, recordSize] : recordSizes) {
+        const std::int64_t header = sound.headers.at(name);
+        if (header + format::kTableHeaderSize > size)
+            continue;
+        std::int64_t left = i32(header + format::kHdrEntryCount);
+        for (std::int64_t chunk = i32(header + format::kHdrFirstChunk);
+             left > 0 && chunk >= format::kFirstFreeAt && chunk + 4 <= size; chunk = i32(chunk)) {
+            for (std::int64_t e = 0; e < std::min<std::int64_t>(left, format::kEntriesPerChunk);
+                 ++e) {
+                const std::int64_t entry = chunk + 4 + e * format::kRecordTabEntrySize;
+                if (entry + 4 <= size)
+                    records[name].emplace_back(i32(entry), i32(entry) + recordSize);
+            }
+            left -= format::kEntriesPerChunk;
+        }
+    }
+    return records;
+}
+
+// Whether the text names the table as `named` gives it ("table 'proxy'", or "table 3" where
+// its name is gone; "table 3" does not name table 31).
+bool Names(const std::string& text, const std::string& named) {
+    for (size_t at = text.find(named); at != std::string::npos; at = text.find(named, at + 1)) {
+        const size_t after = at + named.size();
+        if (after == text.size() || std::isdigit(static_cast<unsigned char>(text[after])) == 0)
+            return true;
+    }
+    return false;
+}
+
 class CutFile : public ::testing::Test {
   protected:
     void SetUp() override { VeskDB_Initialization(); }
@@ -196,7 +268,7 @@ class CutFile : public ::testing::Test {
             out.write(reinterpret_cast<const char*>(built.data()),
                       static_cast<std::streamsize>(built.size()) - cut);
         }
-        const Layout declared(path);
+        const Layout declared(path, &layout);
         std::map<std::string, Rows> sound;
         std::map<std::string, std::string> damaged;  // the table's error before the writes
         {
@@ -215,7 +287,7 @@ class CutFile : public ::testing::Test {
         for (const auto& [name, error] : damaged)
             refused.insert(name);
         EXPECT_EQ(refused, layout.DamagedBy(end));
-        ExpectCheckNames(path, refused);
+        ExpectCheckNames(path, layout.NamedBy(refused, end));
         for (auto& [name, rows] : sound) {
             SCOPED_TRACE("writes to " + name);
             const Row appended = RowOf(name, 40, 500), second = RowOf(name, 41, 70);
@@ -239,7 +311,12 @@ class CutFile : public ::testing::Test {
             Connected(path).Append(emptied, RowOf(emptied, 50, 90));
             sound[emptied] = {RowOf(emptied, 50, 90)};
         }
-        declared.ExpectUntouched(refused, built, end, testing_bytes::FileBytes(path));
+        const std::vector<std::uint8_t> now = testing_bytes::FileBytes(path);
+        declared.ExpectUntouched(refused, built, end, now);
+        const std::map<std::string, TFileRanges> records = RecordsOfEveryEntry(
+            {built.begin(), built.begin() + static_cast<std::ptrdiff_t>(end)}, layout);
+        Layout(path, &layout).ExpectNothingSoundOn(declared, refused, records);
+        ExpectNotedAsLost(declared, refused, records, end, now);
         Connected connected(path);
         for (const auto& [name, rows] : sound)
             EXPECT_EQ(connected.Read(name), rows) << name;
@@ -253,33 +330,39 @@ class CutFile : public ::testing::Test {
                 after = e.what();
             }
             EXPECT_EQ(after.rfind("Database file '" + path + "' is damaged: ", 0), 0u) << after;
-            EXPECT_NE(after.find("table '" + name + "'"), std::string::npos) << after;
+            EXPECT_TRUE(Names(after, layout.Named(name, end))) << after;
             std::ostringstream out, err;
             EXPECT_EQ(vesktool::RunVesk({"dump", path, name}, out, err), vesktool::kExitFailed);
             EXPECT_EQ(err.str().rfind("vesk dump: Database file '" + path + "' is damaged: ", 0),
                       0u)
                 << err.str();
         }
-        ExpectCheckNames(path, refused);
+        ExpectCheckNames(path, layout.NamedBy(refused, end));
     }
 
-    // vesk check names the damaged tables and nothing else.
-    static void ExpectCheckNames(const std::string& path, const std::set<std::string>& damaged) {
+  public:
+    // vesk check names the damaged tables (each as `damaged` names it: "table 'opts'", or
+    // "table 3" where its name is gone) and nothing else.
+    static void ExpectCheckNames(const std::string& path,
+                                 const std::map<std::string, std::string>& damaged) {
         const vesktool::CheckReport report = vesktool::CheckFile(path);
         EXPECT_TRUE(report.interrupted.empty());
-        std::set<std::string> named;
+        std::set<std::string> named, expected;
         for (const std::string& problem : report.problems) {
             bool ofDamaged = false;
-            for (const std::string& name : damaged)
-                if (problem.find("table '" + name + "'") != std::string::npos) {
+            for (const auto& [name, text] : damaged)
+                if (Names(problem, text)) {
                     named.insert(name);
                     ofDamaged = true;
                 }
             EXPECT_TRUE(ofDamaged) << problem;
         }
-        EXPECT_EQ(named, damaged);
+        for (const auto& [name, text] : damaged)
+            expected.insert(name);
+        EXPECT_EQ(named, expected);
     }
 
+  protected:
     ScratchFolder folder_;
 };
 
@@ -404,7 +487,7 @@ TEST_F(CutFile, ANoteFullOfLostPartsNeverStopsWritesToSoundTables) {
         EXPECT_EQ(connected.Read("notes"), (Rows{RowOf("notes", 7, 700)}));
         EXPECT_THROW(connected.Read("opts"), EDatabaseError);
     }
-    ExpectCheckNames(path, {"opts"});
+    ExpectCheckNames(path, {{"opts", "table 'opts'"}});
     TLostParts noted;
     EXPECT_EQ(ReadLostEnd(testing_bytes::FileBytes(path).data() + kLostEndAt, noted), "");
     ASSERT_EQ(noted.size(), 1u);
@@ -456,52 +539,84 @@ void FillAny(TVeskTable& table, std::int32_t n) {
     }
 }
 
-// The shipped all.dat, cut at every structure boundary past its headers: the tables whose
-// contents the cut took are refused, by the loader and by vesk check alike, before and after
-// appends, modifies, deletes and empties of every other table, which read on.
-TEST_F(CutFile, TheShippedAllDatCutAtAnyStructureBoundaryKeepsItsOtherTables) {
-    const std::string shipped = std::string(ZANTROPE_APP_DIR) + "/all.dat";
-    const std::vector<std::uint8_t> built = testing_bytes::FileBytes(shipped);
-    const Layout layout(shipped);
-    const std::string path = folder_ / "all.dat";
-    const auto connect = [&](TVeskDatabase& database) {
-        database.SetDatabaseName("cut");
-        database.SetFileName(path);
-        database.Open();
-    };
-    const auto onTable = [&](const std::string& name, const std::function<void(TVeskTable&)>& use) {
+// A file of the program's tables, read and written by the table component the way the program
+// does, whatever its schema.
+class AnyFile {
+  public:
+    explicit AnyFile(std::string path) : path_(std::move(path)) {}
+    void OnTable(const std::string& name, const std::function<void(TVeskTable&)>& use) const {
         TVeskDatabase database(nullptr, "CutDatabase");
-        connect(database);
+        database.SetDatabaseName("cut");
+        database.SetFileName(path_);
+        database.Open();
         TVeskTable table("T" + name);
         table.SetDatabaseName("cut");
         table.SetTableName(name);
         table.Open();
         use(table);
-    };
-    std::map<std::string, AnyRows> whole;
+    }
+    // Appends a row, modifies the first, deletes the last; with `empty`, then empties the table
+    // and appends one row again.
+    void Write(const std::string& name, bool empty, std::int32_t& n) const {
+        OnTable(name, [&](TVeskTable& table) {
+            table.Append();
+            FillAny(table, ++n);
+            table.Post();
+            table.First();
+            table.Edit();
+            FillAny(table, ++n);
+            table.Post();
+            table.Last();
+            table.Delete();
+            if (empty) {
+                table.EmptyTable();
+                table.Append();
+                FillAny(table, ++n);
+                table.Post();
+            }
+        });
+    }
+
+  private:
+    std::string path_;
+};
+
+// A file of the program's tables cut at every structure boundary, its table headers among them:
+// the tables whose header or contents the cut took are refused, by the loader and by vesk check
+// alike (named by number where the name went with the header), before and after appends,
+// modifies, deletes and empties of every other table, which read on; and none of those writes
+// puts a sound table's contents on a structure a damaged table declares.
+void SweepProgramFile(const std::string& path, const std::vector<std::uint8_t>& built,
+                      size_t minimumCuts) {
     WriteBytes(path, built);
+    const Layout layout(path);
+    const AnyFile file(path);
+    std::map<std::string, AnyRows> whole;
     for (const auto& [name, structures] : layout.tables)
-        onTable(name, [&](TVeskTable& table) { whole[name] = ReadAny(table); });
-    std::int32_t n = 1;
+        file.OnTable(name, [&](TVeskTable& table) { whole[name] = ReadAny(table); });
+    std::int32_t n = 1000;
     const std::vector<std::int64_t> cuts = layout.BoundaryCuts();
-    ASSERT_GT(cuts.size(), 30u) << "the shipped file holds rows past its headers";
+    ASSERT_GT(cuts.size(), minimumCuts);
     for (const std::int64_t cut : cuts) {
         SCOPED_TRACE("cut by " + std::to_string(cut));
         const std::int64_t end = static_cast<std::int64_t>(built.size()) - cut;
-        WriteBytes(path, std::vector<std::uint8_t>(built.begin(), built.begin() + end));
-        const Layout declared(path);
+        const std::vector<std::uint8_t> cutBytes(built.begin(), built.begin() + end);
+        WriteBytes(path, cutBytes);
+        const Layout declared(path, &layout);
         const std::set<std::string> damaged = layout.DamagedBy(end);
         const auto readEvery = [&](std::map<std::string, AnyRows>& read) {
             for (const auto& [name, structures] : layout.tables) {
                 std::string error;
                 try {
-                    onTable(name, [&](TVeskTable& table) { read[name] = ReadAny(table); });
+                    file.OnTable(name, [&](TVeskTable& table) { read[name] = ReadAny(table); });
                 } catch (const EDatabaseError& e) {
                     error = e.what();
                 }
                 EXPECT_EQ(!error.empty(), damaged.count(name) != 0) << name << ": " << error;
                 if (!error.empty()) {
-                    EXPECT_NE(error.find("table '" + name + "'"), std::string::npos) << error;
+                    EXPECT_EQ(error.rfind("Database file '" + path + "' is damaged: ", 0), 0u)
+                        << error;
+                    EXPECT_TRUE(Names(error, layout.Named(name, end))) << error;
                 }
             }
         };
@@ -509,7 +624,7 @@ TEST_F(CutFile, TheShippedAllDatCutAtAnyStructureBoundaryKeepsItsOtherTables) {
         readEvery(before);
         for (const auto& [name, rows] : before)
             EXPECT_EQ(rows, whole[name]) << name;
-        ExpectCheckNames(path, damaged);
+        CutFile::ExpectCheckNames(path, layout.NamedBy(damaged, end));
         // Every table that reads takes an append, a modify and a delete; one, another at each
         // cut, is emptied and takes a row again. What each read right after its own writes, it
         // reads after all.
@@ -521,32 +636,43 @@ TEST_F(CutFile, TheShippedAllDatCutAtAnyStructureBoundaryKeepsItsOtherTables) {
                                                 static_cast<std::ptrdiff_t>(before.size()))
                       ->first;
         for (const auto& [name, rows] : before) {
-            onTable(name, [&](TVeskTable& table) {
-                table.Append();
-                FillAny(table, ++n);
-                table.Post();
-                table.First();
-                table.Edit();
-                FillAny(table, ++n);
-                table.Post();
-                table.Last();
-                table.Delete();
-                if (name == emptied) {
-                    table.EmptyTable();
-                    table.Append();
-                    FillAny(table, ++n);
-                    table.Post();
-                }
-            });
-            onTable(name, [&](TVeskTable& table) { written[name] = ReadAny(table); });
+            file.Write(name, name == emptied, n);
+            file.OnTable(name, [&](TVeskTable& table) { written[name] = ReadAny(table); });
             EXPECT_EQ(written[name].size(), name == emptied ? 1u : rows.size()) << name;
         }
         std::map<std::string, AnyRows> after;
         readEvery(after);
         EXPECT_EQ(after, written);
-        ExpectCheckNames(path, damaged);
-        declared.ExpectUntouched(damaged, built, end, testing_bytes::FileBytes(path));
+        CutFile::ExpectCheckNames(path, layout.NamedBy(damaged, end));
+        const std::vector<std::uint8_t> now = testing_bytes::FileBytes(path);
+        declared.ExpectUntouched(damaged, built, end, now);
+        const std::map<std::string, TFileRanges> records = RecordsOfEveryEntry(cutBytes, layout);
+        Layout(path, &layout).ExpectNothingSoundOn(declared, damaged, records);
+        ExpectNotedAsLost(declared, damaged, records, end, now);
     }
+}
+
+TEST_F(CutFile, TheShippedAllDatCutAtAnyStructureBoundaryKeepsItsOtherTables) {
+    const std::vector<std::uint8_t> shipped =
+        testing_bytes::FileBytes(std::string(ZANTROPE_APP_DIR) + "/all.dat");
+    SweepProgramFile(folder_ / "swept.dat", shipped, 30);
+}
+
+// The same with a row in every table: records, chunks and index chunks of every table follow
+// the headers one table after another, so that a cut through one table's record tab leaves
+// entries that point past it, with other tables' structures to follow.
+TEST_F(CutFile, AllDatWithARowInEveryTableCutAtAnyStructureBoundaryKeepsItsOtherTables) {
+    const std::string path = folder_ / "rows.dat";
+    WriteBytes(path, testing_bytes::FileBytes(std::string(ZANTROPE_APP_DIR) + "/all.dat"));
+    const AnyFile file(path);
+    std::int32_t n = 1;
+    for (const auto& [name, structures] : Layout(path).tables)
+        file.OnTable(name, [&](TVeskTable& table) {
+            table.Append();
+            FillAny(table, ++n);
+            table.Post();
+        });
+    SweepProgramFile(folder_ / "swept.dat", testing_bytes::FileBytes(path), 100);
 }
 
 }  // namespace

@@ -26,14 +26,20 @@ struct RowBytes {
     std::vector<std::pair<std::int64_t, std::int64_t>> ranges;
 };
 
-// What the tables of a sound file declare (structure_map.h), by table name, as the engine's map
-// reads them; the file's size; and where its last table header ends.
+// What the tables of a file declare (structure_map.h), by table name, as the engine's map
+// reads them; the file's size; where each table's header lies and where the last one ends.
+// A table whose header the file lost holds that header alone, named as in `named` (the sound
+// file's layout) where given, else by its number where its name went with the header.
 struct Layout {
     std::map<std::string, std::vector<TStructure>> tables;
+    std::map<std::string, std::int64_t> headers;
+    std::map<std::string, std::int32_t> numbers;
     std::int64_t size = 0;
     std::int64_t headersEnd = 0;
 
-    explicit Layout(const std::string& path) {
+    std::vector<std::string> byNumber;
+
+    explicit Layout(const std::string& path, const Layout* named = nullptr) {
         TVeskDBFileIO file;
         file.Open(path, mtDisk, false);
         std::vector<std::string> names;
@@ -43,8 +49,15 @@ struct Layout {
         RefreshStructureMap(file, -1);
         size = file.FileSize();
         for (std::int32_t t = 0; t < file.TableCount(); ++t) {
-            tables[names[static_cast<size_t>(t)]] = file.Structures().Find(t)->Structures();
-            headersEnd = std::max(headersEnd, file.TableHeaderPos(t) + format::kTableHeaderSize);
+            const auto n = static_cast<size_t>(t);
+            const std::string name = named != nullptr   ? named->byNumber.at(n)
+                                     : names[n].empty() ? std::to_string(t)
+                                                        : names[n];
+            byNumber.push_back(name);
+            tables[name] = file.Structures().Find(t)->Structures();
+            headers[name] = file.TableHeaderPos(t);
+            numbers[name] = t;
+            headersEnd = std::max(headersEnd, headers[name] + format::kTableHeaderSize);
         }
     }
     // The tables a cut to `end` bytes takes contents of: refused from then on.
@@ -56,15 +69,29 @@ struct Layout {
                     damaged.insert(name);
         return damaged;
     }
-    // Cuts at every boundary of a structure past the headers (its start, the end of its
-    // contents, its end) and two bytes either side.
+    // How messages name the table in a file cut to `end` bytes: by its name while its header
+    // still holds it, else by its number.
+    std::string Named(const std::string& name, std::int64_t end) const {
+        const std::int64_t nameEnd = headers.at(name) + format::kHdrName + format::kNameSize;
+        return nameEnd <= end ? "table '" + name + "'"
+                              : "table " + std::to_string(numbers.at(name));
+    }
+    std::map<std::string, std::string> NamedBy(const std::set<std::string>& tables,
+                                               std::int64_t end) const {
+        std::map<std::string, std::string> named;
+        for (const std::string& name : tables)
+            named[name] = Named(name, end);
+        return named;
+    }
+    // Cuts at every boundary of a structure past the file's fixed part (its start, the end of
+    // its contents, its end), the table headers among them, and two bytes either side.
     std::vector<std::int64_t> BoundaryCuts() const {
         std::set<std::int64_t> cuts;
         for (const auto& [name, structures] : tables)
             for (const TStructure& s : structures)
                 for (const std::int64_t boundary : {s.at, DataEnd(s), s.end})
                     for (std::int64_t d = -2; d <= 2; ++d)
-                        if (boundary + d > headersEnd && boundary + d < size)
+                        if (boundary + d > format::kFirstFreeAt && boundary + d < size)
                             cuts.insert(size - (boundary + d));
         return {cuts.begin(), cuts.end()};
     }
@@ -122,6 +149,44 @@ struct Layout {
                         return;
                     }
                 }
+    }
+    // The size of a record of each table that holds one.
+    std::map<std::string, std::int64_t> RecordSizes() const {
+        std::map<std::string, std::int64_t> sizes;
+        for (const auto& [name, structures] : tables)
+            for (const TStructure& s : structures)
+                if (s.kind == TStructureKind::Record)
+                    sizes[name] = (s.end - s.at) / s.count;
+        return sizes;
+    }
+    // No contents of a table outside `damaged` (its header, used chunk entries, live records
+    // and their values) share a byte with a structure a damaged table declares: in `declared`,
+    // or in `records`.
+    void ExpectNothingSoundOn(const Layout& declared, const std::set<std::string>& damaged,
+                              const std::map<std::string, TFileRanges>& records) const {
+        for (const auto& [name, structures] : tables) {
+            if (damaged.count(name) != 0)
+                continue;
+            for (const TStructure& s : structures) {
+                if (!HoldsContents(s))
+                    continue;
+                for (const std::string& other : damaged) {
+                    TFileRanges ranges;
+                    for (const TStructure& d : declared.tables.at(other))
+                        ranges.emplace_back(d.at, d.end);
+                    if (records.count(other) != 0)
+                        ranges.insert(ranges.end(), records.at(other).begin(),
+                                      records.at(other).end());
+                    for (const auto& [at, end] : ranges)
+                        if (s.at < end && at < DataEnd(s)) {
+                            ADD_FAILURE()
+                                << "contents of table '" << name << "' at " << s.at
+                                << " lie on a structure of table '" << other << "' at " << at;
+                            return;
+                        }
+                }
+            }
+        }
     }
 };
 

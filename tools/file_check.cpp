@@ -90,21 +90,36 @@ CheckReport CheckImage(std::span<const std::uint8_t> bytes,
     const bool encryption = *image.At(kOptionsAt + kOptEncryptOn) != 0;
     ValueDecoder decoder(image.At(kOptionsAt), password);
     std::vector<std::int64_t> headers;
-    std::vector<std::string> tables, headerNames;
+    std::vector<std::string> tables, headerNames, storedNames;
     for (std::int32_t t = 0; t < count; ++t) {
         const std::int64_t at = image.I32(kTableTabAt + kTabOffsets + 4 * t);
         headers.push_back(at);
-        // Named by the table's name where the header gives it, as the loader names it.
-        const bool named = at >= kFirstFreeAt && image.Has(at + kHdrName, kNameSize);
+        // Named by the table's name where the header gives it, as the loader names it: a name
+        // on a part the file lost is gone.
+        const bool named =
+            at >= kFirstFreeAt && image.Has(at + kHdrName, kNameSize) &&
+            structures.LostPartOn(at + kHdrName, at + kHdrName + kNameSize).empty() &&
+            vesk::StoredNameProblem(image.At(at + kHdrName), kNameSize).empty();
+        storedNames.emplace_back(named ? GetText(image.At(at + kHdrName), kNameSize) : "");
         tables.push_back(vesk::TableInMessage(named ? image.At(at + kHdrName) : nullptr, t));
         headerNames.push_back("the header of " + tables.back());
     }
     std::vector<std::string> names;
     for (std::int32_t t = 0; t < count; ++t) {
         const std::int64_t at = headers[static_cast<size_t>(t)];
-        if (at < kFirstFreeAt || !image.Has(at, kTableHeaderSize)) {
+        if (at < kFirstFreeAt) {
             problems.Add(tables[static_cast<size_t>(t)] + ": header offset " + std::to_string(at) +
                          " is out of the file");
+            continue;
+        }
+        // A header the file lost, wholly or in part, past its end or on a noted part: the table
+        // declares that header alone, as the loader's map has it, and the pass over the
+        // structures below names it; the other tables are checked as they are.
+        if (!image.Has(at, kTableHeaderSize) ||
+            !structures.LostPartOn(at, at + kTableHeaderSize).empty()) {
+            vesk::TTableStructures alone(t, storedNames[static_cast<size_t>(t)]);
+            alone.AddHeader(at);
+            structures.Set(std::move(alone));
             continue;
         }
         const std::string name = CheckTable(

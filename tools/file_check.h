@@ -9,7 +9,8 @@
 // records, blob areas; structure_map.h) that share bytes, and compressed values that do not
 // decode. Of a file that lost bytes, it names the tables whose contents (structure_map.h: the
 // header, the used part of each chunk, live records, the stored bytes of live non-empty blob
-// values) lie past its end or on a part noted as lost, as the loader refuses them: padding,
+// values) lie past its end or on a part noted as lost, as the loader refuses them (a table
+// whose header it lost by the name left in that header, else by its number): padding,
 // deleted rows and their blob areas, and an empty value's area may be missing. A last chunk
 // needs only its used part inside the file, as the engine reads it. Key order
 // is not checked on enciphered fields; compressed values of an enciphered file are decoded only

@@ -197,7 +197,7 @@ TEST(FileCheck, NamesEveryDamageOfTheFixture) {
         {"field-count-over", "field count 97 is over"},
         {"index-count-over", "index count 9 is over"},
         {"table-count-over", "table count 257 is over"},
-        {"table-offset-out", "table 1: header offset"},
+        {"table-offset-out", "the header of table 1 at "},
         {"index-loop", "index 'pk': the order comes back to entry"},
         {"index-next-out", "index 'byname': entry 10 links to 3077, out of range"},
         {"index-head-out", "index 'pk': head 3000 is out of range"},
@@ -355,11 +355,19 @@ TEST(FileCheck, NamesATableWhoseHeaderCannotBeReadAsTheLoaderDoes) {
         {"cut after the name",
          [](OverlapFixture& f) { f.image.bytes.resize(static_cast<size_t>(f.ext.Header) + 50); },
          "ext", "the header of table 'ext' lies beyond the end of the file",
-         "table 'ext': header offset "},
+         "the header of table 'ext' at "},
         {"a lost part after the name",
          [&](OverlapFixture& f) { noteLost(f, f.proxy.Header + 100, f.proxy.Header + 200); },
          "proxy", "the header of table 'proxy' lies on the part the file lost",
          "the header of table 'proxy' at "},
+        // Its name gone, the table is named by its number, also when asked for by its name.
+        {"cut in the name",
+         [](OverlapFixture& f) { f.image.bytes.resize(static_cast<size_t>(f.ext.Header) + 10); },
+         "ext", "the header of table 1 lies beyond the end of the file",
+         "the header of table 1 at "},
+        {"a lost part on the name",
+         [&](OverlapFixture& f) { noteLost(f, f.proxy.Header + 10, f.proxy.Header + 20); }, "proxy",
+         "the header of table 0 lies on the part the file lost", "the header of table 0 at "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -297,9 +297,20 @@ class SalvageSweep : public ::testing::Test {
         if (!damage.flippedTable.empty()) {
             EXPECT_FALSE(refused.empty() || refused.front() != damage.flippedTable);
         }
-        rewritten_ += static_cast<std::int32_t>(refused.size());
+        std::set<std::string> headerLost;  // refused for good: no header, no rows
         for (const std::string& name : refused) {
             SCOPED_TRACE("table " + name);
+            if (file.layout->headers.at(name) + format::kTableHeaderSize > damage.end) {
+                const std::vector<std::uint8_t> before = testing_bytes::FileBytes(path);
+                const ToolRun salvage = Vesk({"dump", path, name, "--salvage"}, file);
+                EXPECT_EQ(salvage.code, kExitFailed);
+                EXPECT_EQ(salvage.out, "");
+                EXPECT_EQ(Vesk({"rewrite", path, name}, file).code, kExitFailed);
+                EXPECT_EQ(testing_bytes::FileBytes(path), before);
+                headerLost.insert(name);
+                continue;
+            }
+            ++rewritten_;
             const ToolRun plain = Vesk({"dump", path, name}, file);
             if (plain.code == kExitOk) {
                 // Refused only for another table's damage, written again before it.
@@ -335,11 +346,21 @@ class SalvageSweep : public ::testing::Test {
             EXPECT_EQ(now.code, kExitOk) << name << ": " << now.err;
             EXPECT_EQ(Lines(now.out), lines) << name;
         }
+        // The checker names no table but those that lost their headers.
         const ToolRun check = Vesk({"check", path}, file);
-        EXPECT_EQ(check.code, kExitOk) << check.err;
-        EXPECT_EQ(check.err + check.out, "");
+        EXPECT_EQ(check.code, headerLost.empty() ? kExitOk : kExitFailed) << check.err;
+        EXPECT_EQ(check.out, "");
+        for (const std::string& problem : Lines(check.err)) {
+            bool named = false;
+            for (const std::string& name : headerLost)
+                named = named ||
+                        problem.find(file.layout->Named(name, damage.end)) != std::string::npos;
+            EXPECT_TRUE(named) << problem;
+        }
         // An append gets an id above every one the table gave before.
         for (const std::string& name : refused) {
+            if (headerLost.count(name) != 0)
+                continue;
             const auto highest = file.highestId.find(name);
             if (highest == file.highestId.end())
                 continue;

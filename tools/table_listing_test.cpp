@@ -63,7 +63,10 @@ TEST(TableListing, DamagedFilesAreRefusedCleanly) {
     for (const char* damage : damages) {
         const std::string file = MakeFixture(folder, damage);
         std::ostringstream out, err;
-        EXPECT_EQ(vesktool::RunVesk({"dump", file, "people"}, out, err), vesktool::kExitFailed)
+        // A header offset past the end of the file is the damage of that table alone ("tags",
+        // whose name went with its header); the others read on.
+        const std::string table = std::string(damage) == "table-offset-out" ? "tags" : "people";
+        EXPECT_EQ(vesktool::RunVesk({"dump", file, table}, out, err), vesktool::kExitFailed)
             << damage;
         EXPECT_EQ(err.str().rfind("vesk dump: Database file '" + file + "' is damaged: ", 0), 0u)
             << damage << ": " << err.str();

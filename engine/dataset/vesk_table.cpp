@@ -98,8 +98,10 @@ void TVeskTable::InternalOpen() {
 void TVeskTable::OpenStorage() {
     salvageResult_ = {};
     TVeskTableIO* shared = Database()->FindTableIO(tableName_);
-    if (shared == nullptr)
+    if (shared == nullptr) {
+        Database()->RefuseNamelessTables();
         Raise("Table '" + tableName_ + "' not found");
+    }
     if (!readSalvaged_) {
         shared->Open();
         tableIO_ = shared;

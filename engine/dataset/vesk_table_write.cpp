@@ -179,8 +179,10 @@ void TVeskTable::EmptyClosedTable() {
         if (database.FileIO() != nullptr && database.FileIO()->ReadOnlyFile())
             Raise("Cannot modify a read-only dataset");
         TVeskTableIO* tableIO = database.FindTableIO(tableName_);
-        if (tableIO == nullptr)
+        if (tableIO == nullptr) {
+            database.RefuseNamelessTables();
             Raise("Table '" + tableName_ + "' not found");
+        }
         TVeskTableWriter::EmptyUnread(*tableIO);
     });
 }
@@ -194,8 +196,10 @@ TSalvageResult TVeskTable::RewriteDamaged() {
         if (database.FileIO() != nullptr && database.FileIO()->ReadOnlyFile())
             Raise("Cannot modify a read-only dataset");
         TVeskTableIO* tableIO = database.FindTableIO(tableName_);
-        if (tableIO == nullptr)
+        if (tableIO == nullptr) {
+            database.RefuseNamelessTables();
             Raise("Table '" + tableName_ + "' not found");
+        }
         result = RewriteDamagedTable(*tableIO);
     });
     return result;
