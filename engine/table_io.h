@@ -92,7 +92,8 @@ class TVeskTableIO {
   public:
     explicit TVeskTableIO(TTableIOOwner& owner, std::string tableName = {});
 
-    // Life. Open loads on the first open, then counts; Close counts down (never below 0) and
+    // Life. Open loads on the first open, then counts (an object loaded on the readable rows
+    // alone, LoadSalvaged, refuses it with its damage); Close counts down (never below 0) and
     // unloads at 0.
     void Open();
     void Close();
