@@ -464,8 +464,9 @@ std::string TStructureMap::OverlapOf(std::int32_t tableNo) const {
     return {};
 }
 
-void TStructureMap::ForEachOverlap(const std::function<void(const std::string&)>& report,
-                                   std::int64_t fileSize) const {
+void TStructureMap::ForEachOverlap(
+    const std::function<void(const std::string&, const std::vector<std::int32_t>&)>& report,
+    std::int64_t fileSize) const {
     std::vector<Placed> all;
     for (const auto& [tableNo, table] : tables_)
         if (tableNo != kLostEndTable)
@@ -479,14 +480,14 @@ void TStructureMap::ForEachOverlap(const std::function<void(const std::string&)>
     const Placed* reach = nullptr;
     for (const Placed& x : all) {
         if (reach && reach->structure->end > x.structure->at)
-            report(LiesOn(x, *reach));
+            report(LiesOn(x, *reach), {x.table->TableNo(), reach->table->TableNo()});
         if (!reach || x.structure->end > reach->structure->end)
             reach = &x;
     }
     for (const auto& [tableNo, table] : tables_)
         if (tableNo != kLostEndTable)
             if (std::string lost = LostContentOf(tableNo, fileSize); !lost.empty())
-                report(lost);
+                report(lost, {tableNo});
 }
 
 std::string TStructureMap::BlobAreaLiesOn(std::int32_t tableNo, std::int32_t entryNo,

@@ -193,9 +193,10 @@ class TStructureMap {
     std::string OverlapOf(std::int32_t tableNo) const;
     // Every overlap of the file, once per structure that lies on one before it, and for each
     // table the first of its contents that lies past fileSize or on a noted part
-    // (LostContentOf).
-    void ForEachOverlap(const std::function<void(const std::string&)>& report,
-                        std::int64_t fileSize = std::numeric_limits<std::int64_t>::max()) const;
+    // (LostContentOf); each with the numbers of the tables it names.
+    void ForEachOverlap(
+        const std::function<void(const std::string&, const std::vector<std::int32_t>&)>& report,
+        std::int64_t fileSize = std::numeric_limits<std::int64_t>::max()) const;
     // Whether [at, end) lies on a structure other than the blob area of that table, entry and
     // field itself (as it may be known from an earlier read); what it lies on, or empty.
     std::string BlobAreaLiesOn(std::int32_t tableNo, std::int32_t entryNo, std::int32_t fieldNo,

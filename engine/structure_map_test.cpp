@@ -26,7 +26,9 @@ TTableStructures TableA() {
 
 std::vector<std::string> AllOverlaps(const TStructureMap& map) {
     std::vector<std::string> found;
-    map.ForEachOverlap([&](const std::string& overlap) { found.push_back(overlap); });
+    map.ForEachOverlap([&](const std::string& overlap, const std::vector<std::int32_t>&) {
+        found.push_back(overlap);
+    });
     return found;
 }
 

@@ -229,6 +229,12 @@ bool Names(const std::string& text, const std::string& named) {
     return false;
 }
 
+void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+}
+
 class CutFile : public ::testing::Test {
   protected:
     void SetUp() override { VeskDB_Initialization(); }
@@ -349,6 +355,8 @@ class CutFile : public ::testing::Test {
         EXPECT_TRUE(report.interrupted.empty());
         std::set<std::string> named, expected;
         for (const std::string& problem : report.problems) {
+            if (problem.rfind("... and ", 0) == 0)
+                continue;  // the count of the problems left out
             bool ofDamaged = false;
             for (const auto& [name, text] : damaged)
                 if (Names(problem, text)) {
@@ -404,6 +412,57 @@ TEST_F(CutFile, ACutAtAnyStructureBoundaryDamagesOnlyTheTablesWhoseContentsItToo
     }
 }
 
+// A table of many rows whose records run on to near the end of the file, one record-tab chunk
+// early in it, and a row each in two tables after them: a cut through those records gives far
+// more problems than vesk check lists, the table checked after it ("opts") among those left
+// out, yet it names every table the loader refuses, before and after another table is emptied
+// and takes a row.
+TEST_F(CutFile, ACheckNamesEveryTableACutRefusesWhateverItsLimit) {
+    const std::string path = folder_ / "many.dat";
+    CreateDatabaseFile(path, Schema());
+    {
+        Connected connected(path);
+        TVeskTable& hist = connected.Table("hist");
+        for (std::int32_t k = 1; k <= 400; ++k) {
+            hist.Append();
+            Connected::Put(hist, "hist", RowOf("hist", k, 20));
+            hist.Post();
+        }
+        connected.Append("opts", RowOf("opts", 1, 0));
+        connected.Append("early", RowOf("early", 1, 0));
+    }
+    const std::vector<std::uint8_t> built = testing_bytes::FileBytes(path);
+    const Layout layout(path);
+    std::int64_t rowsEnd = 0;  // of hist's records and memos
+    for (const TStructure& structure : layout.tables.at("hist"))
+        if (structure.kind == TStructureKind::Record || structure.kind == TStructureKind::BlobArea)
+            rowsEnd = std::max(rowsEnd, structure.end);
+    // Past the end: over 250 of hist's rows, each a problem, then the tables after it.
+    const std::int64_t end = rowsEnd - 30000;
+    WriteBytes(path, {built.begin(), built.begin() + static_cast<std::ptrdiff_t>(end)});
+    const std::set<std::string> damaged = layout.DamagedBy(end);
+    ASSERT_EQ(damaged, (std::set<std::string>{"early", "hist", "opts"}));
+    const auto refused = [&] {
+        std::set<std::string> names;
+        Connected connected(path);
+        for (const std::string& name : kTables) {
+            try {
+                connected.Read(name);
+            } catch (const EDatabaseError&) {
+                names.insert(name);
+            }
+        }
+        return names;
+    };
+    EXPECT_EQ(refused(), damaged);
+    EXPECT_GT(vesktool::CheckFile(path).problems.size(), vesktool::kMaxListedProblems);
+    ExpectCheckNames(path, layout.NamedBy(damaged, end));
+    Connected(path).Empty("notes");
+    Connected(path).Append("notes", RowOf("notes", 5, 40));
+    EXPECT_EQ(refused(), damaged);
+    ExpectCheckNames(path, layout.NamedBy(damaged, end));
+}
+
 // A wild record offset in one table, far past the end of the file or near the end of what the
 // format's 32-bit offsets reach: that table is refused, before and after writes, and every
 // other table takes writes that grow the file by no more than they need; vesk check names that
@@ -452,12 +511,6 @@ TEST_F(CutFile, AWildOffsetInOneTableNeitherStopsNorBloatsWritesToTheOthers) {
         for (const std::string& problem : report.problems)
             EXPECT_NE(problem.find("table 'opts'"), std::string::npos) << problem;
     }
-}
-
-void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
 }
 
 // A note that holds as many parts as earlier writers noted at most (32, here in the dead space

@@ -109,7 +109,8 @@ CheckReport CheckImage(std::span<const std::uint8_t> bytes,
         const std::int64_t at = headers[static_cast<size_t>(t)];
         if (at < kFirstFreeAt) {
             problems.Add(tables[static_cast<size_t>(t)] + ": header offset " + std::to_string(at) +
-                         " is out of the file");
+                             " is out of the file",
+                         {t});
             continue;
         }
         // A header the file lost, wholly or in part, past its end or on a noted part: the table
@@ -131,8 +132,11 @@ CheckReport CheckImage(std::span<const std::uint8_t> bytes,
     }
     // No two structures of the file may share a byte, whichever tables they belong to, and
     // what a live row needs must be in the file.
-    structures.ForEachOverlap([&](const std::string& overlap) { problems.Add(overlap); },
-                              image.Size());
+    structures.ForEachOverlap(
+        [&](const std::string& overlap, const std::vector<std::int32_t>& named) {
+            problems.Add(overlap, named);
+        },
+        image.Size());
     return Report(problems);
 }
 

@@ -25,7 +25,9 @@
 
 namespace vesktool {
 
-// At most this many problems are listed; a last line tells how many more were found.
+// At most this many problems are listed, and beyond them one for each table no listed problem
+// names, so that every table the loader refuses is named; a last line tells how many more were
+// found.
 constexpr size_t kMaxListedProblems = 200;
 
 // What a check finds: the problems of a damaged file, and the marks that a write left when it

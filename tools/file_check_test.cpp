@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <limits>
+#include <sstream>
 
 #include "engine/db_error.h"
 #include "engine/file_builder.h"
@@ -21,6 +23,7 @@
 #include "engine/testing/fifo_writer.h"
 #include "engine/testing/overlap_cases.h"
 #include "tools/database_fixture_test_support.h"
+#include "tools/vesk_commands.h"
 
 namespace {
 
@@ -394,6 +397,46 @@ TEST(FileCheck, ListsAtMostItsLimitOfProblems) {
         CheckDatabaseImage({reinterpret_cast<const std::uint8_t*>(image.data()), image.size()});
     ASSERT_EQ(problems.size(), vesktool::kMaxListedProblems + 1);
     EXPECT_NE(problems.front().find("deleted flag 7 is not 0 or 1"), std::string::npos);
+    EXPECT_EQ(problems.back().rfind("... and ", 0), 0u) << problems.back();
+}
+
+// However many problems the first tables give, every table the loader refuses is named: the
+// check lists one problem of each table beyond its limit, before the count of the rest. Here
+// "people" gives over a thousand (records in the file's fixed part), "tags" a damaged header,
+// and "empty" a header on a part the file lost (named once every table was walked).
+TEST(FileCheck, NamesEveryRefusedTableWhateverItsLimit) {
+    ScratchFolder folder;
+    const std::string path = MakeFixture(folder);
+    std::string image = vesktool::testing::ReadWholeFile(path);
+    auto* bytes = reinterpret_cast<std::uint8_t*>(image.data());
+    const auto headerOf = [&](std::int32_t t) {
+        return GetI32(bytes + kTableTabAt + kTabOffsets + 4 * t);
+    };
+    const std::int64_t chunk = GetI32(bytes + headerOf(0) + kHdrFirstChunk);
+    for (int e = 0; e < kEntriesPerChunk; ++e)
+        PutI32(bytes + chunk + 4 + e * 5, 100);  // in the fixed part
+    PutI32(bytes + headerOf(1) + kHdrFieldCount, 97);
+    PutLostEnd(bytes + kLostEndAt, {{headerOf(2) + 100, headerOf(2) + 101}});
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(image.data(), static_cast<std::streamsize>(image.size()));
+    }
+    const std::vector<std::string> problems = CheckDatabaseFile(path);
+    ASSERT_GT(problems.size(), vesktool::kMaxListedProblems);
+    for (const char* table : {"people", "tags", "empty"}) {
+        std::ostringstream out, err;
+        EXPECT_EQ(vesktool::RunVesk({"dump", path, table}, out, err), vesktool::kExitFailed)
+            << table;
+        EXPECT_TRUE(std::any_of(problems.begin(), problems.end(),
+                                [&](const std::string& problem) {
+                                    return problem.find("table '" + std::string(table) + "'") !=
+                                           std::string::npos;
+                                }))
+            << table << " is not named";
+    }
+    ASSERT_EQ(problems.size(), vesktool::kMaxListedProblems + 3);
+    EXPECT_EQ(problems[vesktool::kMaxListedProblems],
+              "table 'tags': field count 97 is over its 96 slots");
     EXPECT_EQ(problems.back().rfind("... and ", 0), 0u) << problems.back();
 }
 

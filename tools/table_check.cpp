@@ -77,7 +77,7 @@ class TableChecker {
 
   private:
     void Problem(const std::string& what) {
-        problems_.Add("table '" + vesk::EscapeStoredText(name_) + "': " + what);
+        problems_.Add("table '" + vesk::EscapeStoredText(name_) + "': " + what, {tableNo_});
     }
 
     // What a writer killed in the middle of an append leaves: the engine reads the table
