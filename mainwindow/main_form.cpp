@@ -303,9 +303,14 @@ void TForm1::FormShow() {
     // The table name after the database name: setting a database name clears the table name.
     dm->Tftpb->SetDatabaseName(programFolder_ + kBookmarkDatabaseFile);
     dm->Tftpb->SetTableName(kBookmarkTable);
-    LoadSiteList();
-    LoadTaskTree();
-    LoadMainLayout();
+    // The password of an enciphered file is asked once, here: a start stopped at it reads
+    // no list and keeps the saved layout.
+    database.CheckCanAccess();
+    // Each fills on its own: a list that cannot be read is reported, and the others still
+    // show, so one damaged table never keeps the window from opening sites.
+    ui::RunGuarded([this] { LoadSiteList(); });
+    ui::RunGuarded([this] { LoadTaskTree(); });
+    ui::RunGuarded([this] { LoadMainLayout(); });
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

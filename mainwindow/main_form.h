@@ -7,7 +7,8 @@
 //
 // Life: the constructor is the window's creation (FormCreate: it reads the local bookmarks and
 // touches no table); the first show runs FormShow under the handler guard (connects the
-// database of the data module `dm`, fills the site list, applies the saved layout); closing the
+// database of the data module `dm`, then fills the site list, fills the task tree and applies
+// the saved layout, each on its own: an error of one is reported and the others run); closing the
 // window runs FormClose, which shuts every connection page down from the highest number and
 // saves the layout. While the window lives, ApplicationEvents1Exception is the application
 // error handler.
