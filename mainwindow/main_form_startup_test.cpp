@@ -1,8 +1,8 @@
 #include <QLabel>
 #include <QStatusBar>
 #include <QTabWidget>
-#include <QTreeWidget>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include "engine/file_builder.h"
 #include "engine/login_prompt.h"
