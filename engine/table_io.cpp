@@ -8,6 +8,7 @@
 #include "engine/file_format.h"
 #include "engine/schema_rules.h"
 #include "engine/stored_text.h"
+#include "engine/table_salvage.h"
 #include "engine/table_structures.h"
 #include "platform/os/collation.h"
 
@@ -35,6 +36,19 @@ TVeskTableIO::TVeskTableIO(TTableIOOwner& owner, std::string tableName)
 void TVeskTableIO::Open() {
     if (openCount_ == 0)
         LoadTable();
+    else if (salvage_.Damaged)
+        throw EDatabaseDamaged(salvage_.Damage);  // its rows are not all there: no plain use
+    ++openCount_;
+}
+
+void TVeskTableIO::OpenSalvaged(TSalvageResult& result) {
+    if (openCount_ == 0)
+        LoadSalvaged(result);
+    else
+        result =
+            salvage_.Damaged
+                ? salvage_
+                : TSalvageResult{false, {}, static_cast<std::int32_t>(GetRecordList(0).size()), 0};
     ++openCount_;
 }
 
@@ -59,6 +73,7 @@ void TVeskTableIO::Unload() {
     recordLists_.clear();
     placement_.Clear();
     interruptedMove_.reset();
+    salvage_ = {};
 }
 
 std::int32_t TVeskTableIO::FindTableIdx() {
@@ -82,9 +97,14 @@ void TVeskTableIO::Load(bool withRows) {
     const std::int32_t tableNo = FindTableIdx();
     if (tableNo < 0)
         throw EDatabaseError(FormatMessage("Table '%s' not found", tableName_));
+    TFileLockGuard lock(file);
+    LoadLocked(tableNo, withRows);
+}
+
+void TVeskTableIO::LoadLocked(std::int32_t tableNo, bool withRows) {
+    TVeskDBFileIO& file = owner_.FileIO();
     Unload();
     try {
-        TFileLockGuard lock(file);
         // First what the file lost: none of its bytes is read as the table's.
         file.RefreshLostEnd();
         headerCopy_.assign(format::kTableHeaderSize, 0);
@@ -118,6 +138,39 @@ void TVeskTableIO::Load(bool withRows) {
         throw;
     }
     tableNo_ = tableNo;
+}
+
+void TVeskTableIO::LoadSalvaged(TSalvageResult& result) {
+    TVeskDBFileIO& file = owner_.FileIO();
+    const std::int32_t tableNo = FindTableIdx();
+    if (tableNo < 0)
+        throw EDatabaseError(FormatMessage("Table '%s' not found", tableName_));
+    TFileLockGuard lock(file);
+    LoadSalvagedLocked(tableNo, result);
+}
+
+void TVeskTableIO::LoadSalvagedLocked(std::int32_t tableNo, TSalvageResult& result) {
+    result = {};
+    try {
+        LoadLocked(tableNo, true);
+        result.Kept = static_cast<std::int32_t>(GetRecordList(0).size());
+        return;
+    } catch (const EDatabaseDamaged& e) {
+        result.Damaged = true;
+        result.Damage = e.what();
+    }
+    // The header's own damage passes on: a table without one has no rows to read.
+    LoadLocked(tableNo, false);
+    try {
+        ReadSalvagedRows(*this, tableNo, result);
+        // The kept rows' places are judged as any read judges them; the orders read keys.
+        BuildRecordPlacement();
+        OrderSalvagedRows(*this);
+    } catch (...) {
+        Unload();
+        throw;
+    }
+    salvage_ = result;
 }
 
 void TVeskTableIO::InitFieldDefs() {

@@ -37,6 +37,7 @@
 #include "engine/db_file_io.h"
 #include "engine/field_buffers.h"
 #include "engine/record_placement.h"
+#include "engine/salvage_result.h"
 #include "engine/table_defs.h"
 
 namespace vesk {
@@ -92,6 +93,19 @@ class TVeskTableIO {
     // loads. Only for TVeskTableWriter::EmptyUnread: the lists are empty while the header
     // copy still names the old chains, a state no write but the empty accepts.
     void LoadHeader();  // under the file lock
+    // Loads as LoadTable does; a table whose rows are refused as damaged (EDatabaseDamaged) is
+    // loaded instead on the rows that can be read whole (table_salvage.h), its index orders
+    // sorted by key, and is then Salvaged(): every writer refuses it with its damage. result
+    // tells the damage and the counts (Damaged false and every live row kept for a sound
+    // table). A header that cannot be read throws its damage, the object left unloaded.
+    // Writes nothing. The Locked form is for a caller that holds the file lock.
+    void LoadSalvaged(TSalvageResult& result);
+    void LoadSalvagedLocked(std::int32_t tableNo, TSalvageResult& result);
+    // Open with LoadSalvaged on the first open; later opens count and tell the first's result.
+    void OpenSalvaged(TSalvageResult& result);
+    // Loaded on its readable rows alone (LoadSalvaged of a damaged table).
+    bool Salvaged() const { return salvage_.Damaged; }
+    const TSalvageResult& SalvageResult() const { return salvage_; }
     void Unload();
     void SetTableName(const std::string& name) { tableName_ = name; }
     // Position of TableName among the database's table names, case ignored; -1 when absent.
@@ -198,6 +212,7 @@ class TVeskTableIO {
 
   private:
     void Load(bool withRows);
+    void LoadLocked(std::int32_t tableNo, bool withRows);  // under the file lock
     void InitFieldDefs();
     void InitIndexDefs();
     void InitRecordTab();
@@ -248,6 +263,7 @@ class TVeskTableIO {
     TRecordPlacement placement_;
     std::uint64_t placementGeneration_ = 0;  // the structure map's generation it was built from
     std::optional<TInterruptedMove> interruptedMove_;
+    TSalvageResult salvage_;  // of LoadSalvaged
 };
 
 }  // namespace vesk

@@ -56,10 +56,8 @@ std::int64_t ReadableEnd(TVeskDBFileIO& file, std::int64_t at, std::int64_t end)
     return std::max(at, end);
 }
 
-// The chunks a chain of count entries from first declares: every chunk a link (or the header)
-// gives, also one that lies partly or wholly past the end of the file or on a part it lost. The
-// walk ends at a link it cannot read, or one that breaks the chain (in the file's fixed part,
-// back to a chunk met before).
+}  // namespace
+
 std::vector<std::int32_t> DeclaredChunks(TVeskDBFileIO& file, std::int32_t first,
                                          std::int32_t count) {
     std::vector<std::int32_t> chunks;
@@ -82,8 +80,6 @@ std::vector<std::int32_t> DeclaredChunks(TVeskDBFileIO& file, std::int32_t first
     return chunks;
 }
 
-// The record-tab entries the file holds of a tab of count entries in chunks: those of each
-// chunk in turn, up to the first one it cannot read (past its end, on a part it lost).
 std::vector<TRecordTabItem> DeclaredEntries(TVeskDBFileIO& file,
                                             const std::vector<std::int32_t>& chunks,
                                             std::int32_t count) {
@@ -112,6 +108,8 @@ std::vector<TRecordTabItem> DeclaredEntries(TVeskDBFileIO& file,
     }
     return entries;
 }
+
+namespace {
 
 // What the file declares of the structures of table tableNo.
 TTableStructures ReadStructures(TVeskDBFileIO& file, std::int32_t tableNo,

@@ -28,6 +28,18 @@ void AddRecordStructures(TVeskDBFileIO& file, TTableStructures& structures,
                          const std::vector<TRecordTabItem>& entries, std::int32_t recordSize,
                          const std::vector<TBlobSlot>& blobs);
 
+// The chunks a chain of count entries from first declares: every chunk a link (or the header)
+// gives, also one that lies partly or wholly past the end of the file or on a part it lost. The
+// walk ends at a link it cannot read, or one that breaks the chain (in the file's fixed part,
+// back to a chunk met before).
+std::vector<std::int32_t> DeclaredChunks(TVeskDBFileIO& file, std::int32_t first,
+                                         std::int32_t count);
+// The record-tab entries the file holds of a tab of count entries in chunks: those of each
+// chunk in turn, up to the first one it cannot read (past its end, on a part it lost).
+std::vector<TRecordTabItem> DeclaredEntries(TVeskDBFileIO& file,
+                                            const std::vector<std::int32_t>& chunks,
+                                            std::int32_t count);
+
 // Makes the map current for every table but exceptTable: a table not known yet, or whose
 // header differs from the one its structures were read for, is read again, with every
 // structure it declares (also past the end of the file; a chain is followed as far as its

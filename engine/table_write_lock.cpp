@@ -16,6 +16,9 @@ TTableWriteLock::TTableWriteLock(TVeskTableIO& table, TVeskDBFileIO& file)
     : table_(table), file_(file) {
     if (!table_.Loaded())
         throw EDatabaseError("Table '" + table_.TableName() + "' is not open");
+    // Loaded on its readable rows alone: a write would lose the others for good.
+    if (table_.Salvaged())
+        throw EDatabaseDamaged(table_.SalvageResult().Damage);
     std::vector<std::uint8_t> onDisk(format::kTableHeaderSize);
     for (int attempt = 0;; ++attempt) {
         file_.Lock();

@@ -14,7 +14,8 @@ namespace vesk {
 
 class TTableWriteLock {
   public:
-    // table must be loaded ("Table '<name>' is not open" otherwise); neither is owned.
+    // table must be loaded ("Table '<name>' is not open" otherwise) and not on its readable
+    // rows alone (TVeskTableIO::Salvaged: its damage, EDatabaseDamaged); neither is owned.
     TTableWriteLock(TVeskTableIO& table, TVeskDBFileIO& file);
     ~TTableWriteLock() { Release(); }
     TTableWriteLock(const TTableWriteLock&) = delete;

@@ -29,14 +29,26 @@ class PasswordAnswer {
 
 std::unique_ptr<vesk::TVeskTable> OpenTableComponent(const std::string& file,
                                                      const std::string& table,
-                                                     const std::string& password) {
+                                                     const std::string& password,
+                                                     bool readSalvaged) {
     vesk::VeskDB_Initialization();
     const PasswordAnswer answer(password);
     auto component = std::make_unique<vesk::TVeskTable>("T" + table);
     component->SetDatabaseName(file);
     component->SetTableName(table);
+    component->SetReadSalvaged(readSalvaged);
     component->Open();
     return component;
+}
+
+vesk::TSalvageResult RewriteTableComponent(const std::string& file, const std::string& table,
+                                           const std::string& password) {
+    vesk::VeskDB_Initialization();
+    const PasswordAnswer answer(password);
+    vesk::TVeskTable component("T" + table);
+    component.SetDatabaseName(file);
+    component.SetTableName(table);
+    return component.RewriteDamaged();
 }
 
 }  // namespace vesktool

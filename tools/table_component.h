@@ -10,9 +10,16 @@
 namespace vesktool {
 
 // The open component "T<table>"; throws the engine's errors ("Access denied" for a wrong
-// password, the file's damage errors, "Table '%s' not found").
+// password, the file's damage errors, "Table '%s' not found"). With readSalvaged, a table
+// refused as damaged opens on its readable rows (TVeskTable::SetReadSalvaged).
 std::unique_ptr<vesk::TVeskTable> OpenTableComponent(const std::string& file,
                                                      const std::string& table,
-                                                     const std::string& password);
+                                                     const std::string& password,
+                                                     bool readSalvaged = false);
+
+// Writes a table refused as damaged again from its readable rows through a closed component
+// (TVeskTable::RewriteDamaged); the same errors.
+vesk::TSalvageResult RewriteTableComponent(const std::string& file, const std::string& table,
+                                           const std::string& password);
 
 }  // namespace vesktool

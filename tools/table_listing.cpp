@@ -41,8 +41,12 @@ class OpenDatabase {
 // A loaded table, closed again when the scope ends.
 class LoadedTable {
   public:
-    LoadedTable(TTableIOOwner& owner, const std::string& name) : table_(owner, name) {
-        table_.Open();
+    LoadedTable(TTableIOOwner& owner, const std::string& name, TSalvageResult* salvage = nullptr)
+        : table_(owner, name) {
+        if (salvage != nullptr)
+            table_.OpenSalvaged(*salvage);
+        else
+            table_.Open();
     }
     ~LoadedTable() { table_.Close(); }
     LoadedTable(const LoadedTable&) = delete;
@@ -127,12 +131,13 @@ void ListTables(const std::string& path, std::ostream& out) {
 }
 
 void DumpTable(const std::string& path, const std::string& tableName, std::ostream& out,
-               const std::string& password, const std::string& filter) {
+               const std::string& password, const std::string& filter, TSalvageResult* salvage) {
     // The rows a filter passes, found by the table component as the program would filter;
     // a bad filter or a damaged file stops here, before anything is written.
     std::optional<std::unordered_set<std::int32_t>> passing;
     if (!filter.empty()) {
-        const std::unique_ptr<TVeskTable> component = OpenTableComponent(path, tableName, password);
+        const std::unique_ptr<TVeskTable> component =
+            OpenTableComponent(path, tableName, password, salvage != nullptr);
         component->SetFilter(filter);
         component->SetFiltered(true);
         passing.emplace();
@@ -143,7 +148,7 @@ void DumpTable(const std::string& path, const std::string& tableName, std::ostre
     // The same rule as a database connect: the digest must match, and it sets the cipher key.
     if (!database.File().CheckPassword(password))
         throw EDatabaseError("Access denied");
-    LoadedTable table(database.Owner(), tableName);
+    LoadedTable table(database.Owner(), tableName, salvage);
     const TVeskFieldDefs& fields = table->FieldDefs();
 
     // One record buffer with a field buffer item per field, as a data set would hand it over.

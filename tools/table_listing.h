@@ -4,6 +4,8 @@
 #include <iosfwd>
 #include <string>
 
+#include "engine/salvage_result.h"
+
 namespace vesktool {
 
 // One line per table in table-number order: its name, then each field as name:type:size
@@ -18,8 +20,11 @@ void ListTables(const std::string& path, std::ostream& out);
 // password (an empty one is tried as the empty password): "Access denied" (EDatabaseError)
 // otherwise, before anything is written to out. A filter text (the engine's filter grammar)
 // keeps only the rows it passes; a text the engine refuses raises its message, before anything
-// is written. Throws the engine's errors.
+// is written. Throws the engine's errors. With salvage, a table refused as damaged gives the
+// rows that can be read whole instead (TVeskTableIO::LoadSalvaged; its header's damage still
+// throws), and *salvage tells the damage and the counts.
 void DumpTable(const std::string& path, const std::string& table, std::ostream& out,
-               const std::string& password = {}, const std::string& filter = {});
+               const std::string& password = {}, const std::string& filter = {},
+               vesk::TSalvageResult* salvage = nullptr);
 
 }  // namespace vesktool

@@ -10,6 +10,7 @@
 #include "engine/password_digest.h"
 #include "tools/file_check.h"
 #include "tools/schema_parser.h"
+#include "tools/table_component.h"
 #include "tools/table_import.h"
 #include "tools/table_listing.h"
 
@@ -20,22 +21,30 @@ namespace {
 constexpr const char* kUsage =
     "usage: vesk create FILE SCHEMA [--password PASSWORD]\n"
     "       vesk tables FILE\n"
-    "       vesk dump FILE TABLE [--password PASSWORD] [--filter EXPRESSION]\n"
+    "       vesk dump FILE TABLE [--password PASSWORD] [--filter EXPRESSION] [--salvage]\n"
     "       vesk check FILE [--password PASSWORD]\n"
     "       vesk import FILE TABLE TSV [--password PASSWORD]\n"
-    "       vesk delete FILE TABLE FIELD VALUE [--password PASSWORD]\n";
+    "       vesk delete FILE TABLE FIELD VALUE [--password PASSWORD]\n"
+    "       vesk rewrite FILE TABLE [--password PASSWORD]\n";
 
 // The words of a command line with its options taken out.
 struct CommandLine {
     std::vector<std::string> words;
     std::optional<std::string> password;
     std::optional<std::string> filter;
+    bool salvage = false;
     bool understood = true;
 };
 
 CommandLine SplitOptions(const std::vector<std::string>& args) {
     CommandLine line;
     for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--salvage") {
+            if (line.salvage)
+                line.understood = false;  // given twice
+            line.salvage = true;
+            continue;
+        }
         std::optional<std::string>* option = args[i] == "--password" ? &line.password
                                              : args[i] == "--filter" ? &line.filter
                                                                      : nullptr;
@@ -101,6 +110,29 @@ int Check(const std::string& file, const std::optional<std::string>& password, s
     return report.problems.empty() ? kExitOk : kExitFailed;
 }
 
+// The readable rows of a table refused as damaged, as dump prints rows; the damage and what it
+// left out go to err. A sound table is dumped as dump does it.
+int DumpSalvaged(const std::string& file, const std::string& table, const std::string& password,
+                 const std::string& filter, std::ostream& out, std::ostream& err) {
+    vesk::TSalvageResult result;
+    DumpTable(file, table, out, password, filter, &result);
+    if (result.Damaged)
+        err << "vesk dump: " << result.Damage << '\n'
+            << "vesk dump: " << result.Kept << " rows read whole, " << result.LeftOut
+            << " rows left out\n";
+    return kExitOk;
+}
+
+int Rewrite(const std::string& file, const std::string& table, const std::string& password,
+            std::ostream& out) {
+    const vesk::TSalvageResult result = RewriteTableComponent(file, table, password);
+    if (result.Damaged)
+        out << result.Kept << " rows kept, " << result.LeftOut << " rows left out\n";
+    else
+        out << "table '" << table << "' is sound: nothing changed\n";
+    return kExitOk;
+}
+
 // Runs the command of the line; nothing when the line names no command with its words.
 std::optional<int> RunCommand(const CommandLine& line, std::ostream& out, std::ostream& err) {
     const std::vector<std::string>& words = line.words;
@@ -108,12 +140,16 @@ std::optional<int> RunCommand(const CommandLine& line, std::ostream& out, std::o
     const std::string password = line.password.value_or("");
     if (command == "create" && words.size() == 3)
         return Create(words[1], words[2], line.password);
+    if (command == "dump" && words.size() == 3 && line.salvage)
+        return DumpSalvaged(words[1], words[2], password, line.filter.value_or(""), out, err);
     if (command == "dump" && words.size() == 3) {
         DumpTable(words[1], words[2], out, password, line.filter.value_or(""));
         return kExitOk;
     }
-    if (line.filter)
-        return std::nullopt;  // only dump filters
+    if (line.filter || line.salvage)
+        return std::nullopt;  // only dump filters and reads the readable rows
+    if (command == "rewrite" && words.size() == 3)
+        return Rewrite(words[1], words[2], password, out);
     if (command == "import" && words.size() == 4) {
         std::ifstream tsv(words[3], std::ios::binary);
         if (!tsv)

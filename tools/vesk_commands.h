@@ -6,13 +6,20 @@
 //                             each index as name(fields)[options]
 //   vesk dump FILE TABLE      the table's live rows in physical order as TSV, after a header
 //                             line of field names (tools/tsv_format.h gives the cells)
+//   vesk dump FILE TABLE --salvage  the same for a table refused as damaged: the rows that can
+//                             be read whole (engine/table_salvage.h); the damage and how many
+//                             rows it left out go to standard error; fails only when the
+//                             table's header cannot be read. A sound table is dumped as above
+//   vesk rewrite FILE TABLE   writes a table refused as damaged again from those rows
+//                             (engine/table_rewrite.h) and prints how many it kept and left
+//                             out; a sound table is not written, and it says so
 //   vesk check FILE           walks every chain and index, decodes compressed values; lists
 //                             each problem found
 //   vesk import FILE TABLE TSV  appends the rows of a TSV (as dump writes it) through the
 //                             engine's table component; prints the number of rows
 //   vesk delete FILE TABLE FIELD VALUE  deletes every row whose FIELD equals VALUE; prints
 //                             the number of rows
-// create, dump, check, import and delete take "--password PASSWORD" anywhere after the
+// create, dump, check, import, delete and rewrite take "--password PASSWORD" anywhere after the
 // command: the password of an enciphered file (check decodes the compressed values of an
 // enciphered file only with it). create writes its digest text into the file's options (the
 // schema then has an encryption line and no digest of its own); an enciphered file is never

@@ -7,6 +7,7 @@
 #include "engine/component_error.h"
 #include "engine/database.h"
 #include "engine/dataset/filter_parser.h"
+#include "engine/db_error.h"
 
 namespace vesk {
 
@@ -76,11 +77,13 @@ bool TVeskTable::GetCanModify() const {
            !database->FileIO()->ReadOnlyFile();
 }
 
+void TVeskTable::SetReadSalvaged(bool on) {
+    CheckInactive();
+    readSalvaged_ = on;
+}
+
 void TVeskTable::InternalOpen() {
-    tableIO_ = Database()->FindTableIO(tableName_);
-    if (tableIO_ == nullptr)
-        Raise("Table '" + tableName_ + "' not found");
-    tableIO_->Open();
+    OpenStorage();
     tableIOOpen_ = true;
     currentList_.emplace();
     FCurRec = -1;
@@ -90,6 +93,36 @@ void TVeskTable::InternalOpen() {
     SelectIndex();
     InitRecordLayout();
     AllocWorkBuffers();
+}
+
+void TVeskTable::OpenStorage() {
+    salvageResult_ = {};
+    TVeskTableIO* shared = Database()->FindTableIO(tableName_);
+    if (shared == nullptr)
+        Raise("Table '" + tableName_ + "' not found");
+    if (!readSalvaged_) {
+        shared->Open();
+        tableIO_ = shared;
+        return;
+    }
+    try {
+        shared->Open();
+        tableIO_ = shared;
+        salvageResult_.Kept = static_cast<std::int32_t>(shared->GetRecordList(0).size());
+        return;
+    } catch (const EDatabaseDamaged&) {
+        // Read on a storage object of its own: no other component, and no write, sees the
+        // table with the rows left out.
+    }
+    auto own = std::make_unique<TVeskTableIO>(shared->Owner(), tableName_);
+    own->OpenSalvaged(salvageResult_);
+    salvagedIO_ = std::move(own);
+    tableIO_ = salvagedIO_.get();
+}
+
+void TVeskTable::CheckNotSalvaged() const {
+    if (salvageResult_.Damaged && Active())
+        throw EDatabaseDamaged(salvageResult_.Damage);
 }
 
 void TVeskTable::CreateFields() {
@@ -109,6 +142,7 @@ void TVeskTable::InternalClose() {
         tableIO_->Close();
     tableIOOpen_ = false;
     tableIO_ = nullptr;
+    salvagedIO_.reset();
     currentList_.reset();
     listNarrowed_ = false;
     rangeActive_ = false;

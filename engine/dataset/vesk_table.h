@@ -15,6 +15,7 @@
 // that the storage no longer holds raises "Record not found" (prefixed) instead of acting on
 // another row.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "engine/dataset/key_value.h"
 #include "engine/dataset/scan_value_cache.h"
 #include "engine/dataset/tde_dataset.h"
+#include "engine/salvage_result.h"
 #include "engine/table_io.h"
 
 namespace vesk {
@@ -73,6 +75,29 @@ class TVeskTable : public TTDEDataSet {
     // whose header is sound, is emptied too, and opens empty afterwards. "Table '%s' not
     // found" (prefixed) when the file has no such table; the header's damage passes on.
     void EmptyTable();
+    // Set on a closed component. When on, Open of a table refused as damaged opens it READ ONLY
+    // on the rows that can be read whole (table_salvage.h) instead of throwing: navigation,
+    // Locate, Lookup, index orders, ranges, master-detail, filters and blob/memo reads work on
+    // those rows; Post, Delete and EmptyTable on such an open throw EDatabaseDamaged (the
+    // table's damage). SalvageResult() then tells the damage and the counts. On a sound table
+    // Open is as without it (SalvageResult().Damaged == false). A table whose header cannot be
+    // read still throws EDatabaseDamaged from Open. Reading writes nothing. Such an open has a
+    // storage object of its own, shared with no other component.
+    void SetReadSalvaged(bool on);
+    bool ReadSalvaged() const { return readSalvaged_; }
+    const TSalvageResult& SalvageResult() const { return salvageResult_; }  // of the last Open
+    // On a closed component (an open one: "Cannot perform this operation on an open dataset",
+    // prefixed): writes a table refused as damaged again from the rows that can be read whole
+    // (table_rewrite.h): every row keeps its values, its auto-increment value included; the
+    // counter never goes down; the indexes hold exactly the kept rows; afterwards the loader
+    // and `vesk check` name the table no more and every other table reads as before. On a
+    // sound table it changes nothing and returns Damaged == false. The database is attached
+    // for the call as EmptyTable on a closed component attaches it; a read-only component or
+    // file is refused as EmptyTable refuses it. Throws EDatabaseDamaged when the header cannot
+    // be read; other errors as any write, leaving the table as it was (refused, same readable
+    // rows) or written again. Other components of the table that are open when it runs see the
+    // rewritten table after their next open.
+    TSalvageResult RewriteDamaged();
 
     // The master-detail link: this table shows only the rows whose leading fields of the
     // current index equal the master's fields named in MasterFields (";"-separated), kept
@@ -125,6 +150,11 @@ class TVeskTable : public TTDEDataSet {
     void ModifyRecord(TRecordBuffer& buffer, std::int32_t pos);
     void DeleteRecord(std::int32_t pos);
     void EmptyClosedTable();
+    // The storage object of an open: the database's shared one, or with ReadSalvaged and a
+    // table refused as damaged, one of this component's own loaded on the readable rows.
+    void OpenStorage();
+    // Throws the table's damage when this open reads the readable rows alone.
+    void CheckNotSalvaged() const;
     std::int32_t PhysicalPosOf(std::int32_t pos);
     // Takes the current order again from the storage with that entry's row current.
     void ReloadListAt(std::int32_t entryNo);
@@ -200,6 +230,9 @@ class TVeskTable : public TTDEDataSet {
     bool readOnly_ = false;
     TIndexDefs indexDefs_;
     TVeskTableIO* tableIO_ = nullptr;  // the database's, shared; set while open
+    bool readSalvaged_ = false;
+    TSalvageResult salvageResult_;
+    std::unique_ptr<TVeskTableIO> salvagedIO_;  // tableIO_ of an open on the readable rows
     bool tableIOOpen_ = false;
     std::int32_t indexIdx_ = -1;
     std::optional<TRecordList> currentList_;

@@ -3,6 +3,8 @@
 #include "engine/dataset/vesk_table.h"
 
 #include "engine/database.h"
+#include "engine/db_error.h"
+#include "engine/table_rewrite.h"
 #include "engine/table_writer.h"
 
 namespace vesk {
@@ -12,6 +14,7 @@ void TVeskTable::RecordNotFound() const {
 }
 
 void TVeskTable::InternalPost() {
+    CheckNotSalvaged();
     TRecordBuffer& buffer = ActiveBuffer();
     // A blob of an edited row that was not written to still stands for its stored value, read
     // or not: the storage keeps that value where it is (field_buffers.h).
@@ -86,6 +89,7 @@ void TVeskTable::DeleteRecord(std::int32_t pos) {
 }
 
 void TVeskTable::InternalDelete() {
+    CheckNotSalvaged();
     DeleteRecord(FCurRec);
     if (FCurRec >= RecordCount())
         --FCurRec;
@@ -154,6 +158,7 @@ void TVeskTable::EmptyTable() {
         EmptyClosedTable();
         return;
     }
+    CheckNotSalvaged();
     // A read-only component changes nothing.
     CheckBrowseMode();
     CheckCanModify();
@@ -178,6 +183,22 @@ void TVeskTable::EmptyClosedTable() {
             Raise("Table '" + tableName_ + "' not found");
         TVeskTableWriter::EmptyUnread(*tableIO);
     });
+}
+
+TSalvageResult TVeskTable::RewriteDamaged() {
+    CheckInactive();
+    if (readOnly_)
+        Raise("Cannot modify a read-only dataset");
+    TSalvageResult result;
+    WithDatabase([&](TVeskDatabase& database) {
+        if (database.FileIO() != nullptr && database.FileIO()->ReadOnlyFile())
+            Raise("Cannot modify a read-only dataset");
+        TVeskTableIO* tableIO = database.FindTableIO(tableName_);
+        if (tableIO == nullptr)
+            Raise("Table '" + tableName_ + "' not found");
+        result = RewriteDamagedTable(*tableIO);
+    });
+    return result;
 }
 
 }  // namespace vesk

@@ -1,0 +1,17 @@
+#pragma once
+// What a read of a damaged table's readable rows found, or what writing the table again from
+// them did (table_salvage.h, table_rewrite.h).
+#include <cstdint>
+#include <string>
+
+namespace vesk {
+
+struct TSalvageResult {
+    bool Damaged = false;      // the table was refused as damaged (EDatabaseDamaged)
+    std::string Damage;        // that error's text (what()); empty when the table is sound
+    std::int32_t Kept = 0;     // rows read whole (and kept, for a rewrite)
+    std::int32_t LeftOut = 0;  // live rows the table's own structures tell of that could not be
+                               // read whole (as far as they still tell)
+};
+
+}  // namespace vesk

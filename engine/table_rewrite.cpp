@@ -1,0 +1,136 @@
+#include "engine/table_rewrite.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "engine/db_error.h"
+#include "engine/file_format.h"
+#include "engine/index_relink.h"
+#include "engine/move_mark.h"
+#include "engine/stream.h"
+#include "engine/table_io.h"
+#include "engine/table_write_op.h"
+
+namespace vesk {
+
+namespace {
+
+using format::GetI32;
+using format::PutI32;
+
+std::int32_t ChunkCount(size_t entries) {
+    return static_cast<std::int32_t>((entries + format::kEntriesPerChunk - 1) /
+                                     format::kEntriesPerChunk);
+}
+
+// The highest auto-increment value among the kept rows (0 without the field or rows).
+std::int32_t HighestAutoInc(TVeskTableIO& table) {
+    std::int32_t highest = 0;
+    if (table.AutoIncField() < 0)
+        return highest;
+    for (const TRecordItem& row : table.GetRecordList(0)) {
+        TMemoryStream value;
+        table.ReadFieldValue(value, row, table.AutoIncField());
+        if (value.Size() >= 4)
+            highest = std::max(highest, GetI32(static_cast<const std::uint8_t*>(value.Memory())));
+    }
+    return highest;
+}
+
+// Allocates the chunks of a chain of `entries` entries, writes them (each linking to the next,
+// the last to none) and returns their offsets; fill writes entry e's bytes.
+template <class Fill>
+std::vector<std::int64_t> WriteChain(TTableWriteOp& op, size_t entries, std::int32_t chunkSize,
+                                     std::int32_t entrySize, Fill fill) {
+    std::vector<std::int64_t> chunks(static_cast<size_t>(ChunkCount(entries)));
+    for (std::int64_t& chunk : chunks)
+        chunk = op.Allocate(chunkSize);
+    std::vector<std::uint8_t> bytes(static_cast<size_t>(chunkSize));
+    for (size_t c = 0; c < chunks.size(); ++c) {
+        std::fill(bytes.begin(), bytes.end(), std::uint8_t{0});
+        PutI32(bytes.data(), c + 1 < chunks.size() ? static_cast<std::int32_t>(chunks[c + 1]) : 0);
+        for (size_t e = c * format::kEntriesPerChunk;
+             e < std::min(entries, (c + 1) * format::kEntriesPerChunk); ++e)
+            fill(static_cast<std::int32_t>(e),
+                 bytes.data() + 4 + (e % format::kEntriesPerChunk) * entrySize);
+        op.Write(chunks[c], bytes.data(), chunkSize);
+    }
+    return chunks;
+}
+
+// The new tabs, then the header that makes them the table's.
+void WriteAgain(TTableWriteOp& op, TVeskTableIO& table) {
+    const TRecordList& rows = table.GetRecordList(0);
+    std::vector<std::uint8_t> header = table.HeaderCopy();
+    PutI32(header.data() + format::kHdrAutoInc,
+           std::max(GetI32(header.data() + format::kHdrAutoInc), HighestAutoInc(table)));
+
+    const std::vector<std::int64_t> recordChunks = WriteChain(
+        op, rows.size(), format::kRecordTabChunkSize, format::kRecordTabEntrySize,
+        [&](std::int32_t e, std::uint8_t* entry) {
+            PutI32(entry, rows[static_cast<size_t>(e)].RecordOffset);
+            entry[4] = 0;  // live
+        });
+    PutI32(header.data() + format::kHdrFirstChunk,
+           recordChunks.empty() ? 0 : static_cast<std::int32_t>(recordChunks.front()));
+    PutI32(header.data() + format::kHdrEntryCount, static_cast<std::int32_t>(rows.size()));
+
+    // A kept row's new entry number is its place in the physical order.
+    std::vector<std::int32_t> newEntry(table.RecordTabEntries().size(), -1);
+    for (size_t r = 0; r < rows.size(); ++r)
+        newEntry[static_cast<size_t>(rows[r].EntryNo)] = static_cast<std::int32_t>(r);
+    for (std::int32_t i = 0; i < table.IndexDefs().Count(); ++i) {
+        const TRecordList& order = table.GetRecordList(i + 1);
+        std::vector<std::int32_t> next(rows.size(), -1);
+        for (size_t k = 0; k + 1 < order.size(); ++k)
+            next[static_cast<size_t>(newEntry[static_cast<size_t>(order[k].EntryNo)])] =
+                newEntry[static_cast<size_t>(order[k + 1].EntryNo)];
+        const std::vector<std::int64_t> chunks =
+            WriteChain(op, rows.size(), format::kIndexTabChunkSize, format::kIndexTabEntrySize,
+                       [&](std::int32_t e, std::uint8_t* entry) {
+                           PutI32(entry, e);
+                           PutI32(entry + 4, next[static_cast<size_t>(e)]);
+                       });
+        std::uint8_t* slot = IndexSlot(header, i);
+        PutI32(slot + format::kIdxFirstChunk,
+               chunks.empty() ? 0 : static_cast<std::int32_t>(chunks.front()));
+        PutI32(slot + format::kIdxHead,
+               order.empty() ? 0 : newEntry[static_cast<size_t>(order.front().EntryNo)]);
+    }
+    // The orders are new: a move a modify left cut short has nothing left to put right.
+    ClearMoveMark(header.data());
+    // What the header will point at is on the disk before the header.
+    op.file.Flush();
+    op.WriteHeader(header);
+    op.file.Flush();
+}
+
+}  // namespace
+
+TSalvageResult RewriteDamagedTable(TVeskTableIO& shared) {
+    TVeskDBFileIO& file = shared.Owner().FileIO();
+    TVeskTableIO table(shared.Owner(), shared.TableName());
+    const std::int32_t tableNo = table.FindTableIdx();
+    if (tableNo < 0)
+        throw EDatabaseError(FormatMessage("Table '%s' not found", shared.TableName()));
+    TSalvageResult result;
+    // One lock from the read to the last write: what is kept is what the file holds.
+    TFileLockGuard lock(file);
+    table.LoadSalvagedLocked(tableNo, result);
+    if (!result.Damaged)
+        return result;
+    TTableWriteOp op(table, file);
+    try {
+        WriteAgain(op, table);
+    } catch (...) {
+        op.undo.Rollback();
+        file.Structures().Forget(tableNo);
+        throw;
+    }
+    // Read anew by the next load or write: the table's structures are the new ones now.
+    file.Structures().Forget(tableNo);
+    return result;
+}
+
+}  // namespace vesk

@@ -1,0 +1,29 @@
+#pragma once
+// Writing a table refused as damaged again from the rows that can be read whole
+// (table_salvage.h): the write step behind TVeskTable::RewriteDamaged and `vesk rewrite`.
+//
+// The kept rows keep their records where they lie, so every value stays as stored, the
+// auto-increment value and compressed or enciphered bytes included; the table gets a new record
+// tab of those rows alone (new entry numbers, in the old entry order) and new index tabs holding
+// exactly them in key order. The header's auto-increment counter becomes the highest of its own
+// and the kept rows' values: it never goes down. Every new chunk is placed past the end of the
+// file (around what damaged tables still declare there, table_write_op.h) and the header is
+// written last, in one write: a process killed before it leaves the table as it was (refused,
+// with the same readable rows), after it the table is sound. The old chunks and the rows left out
+// become dead space. No other table's byte is written.
+//
+// Errors: "Table '%s' not found"; the header's damage (EDatabaseDamaged: a table without a
+// readable header has no rows); the file's and the lock's errors, every write then rolled back
+// (write_undo.h).
+#include "engine/salvage_result.h"
+
+namespace vesk {
+
+class TVeskTableIO;
+
+// Runs under the file lock on a storage object of its own for the table of `shared` (which is
+// left as it is: a component that has it loaded sees the new table once it reloads). A sound
+// table is not written: the result says Damaged false, with every live row counted kept.
+TSalvageResult RewriteDamagedTable(TVeskTableIO& shared);
+
+}  // namespace vesk

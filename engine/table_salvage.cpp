@@ -1,0 +1,189 @@
+#include "engine/table_salvage.h"
+
+#include <algorithm>
+#include <numeric>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/db_file_io.h"
+#include "engine/field_type.h"
+#include "engine/file_format.h"
+#include "engine/stream.h"
+#include "engine/structure_map.h"
+#include "engine/table_io.h"
+#include "engine/table_structures.h"
+
+namespace vesk {
+
+namespace {
+
+using format::GetI32;
+
+// Byte ranges a row's bytes may not meet, sorted and joined once, then asked by bisection: a
+// table of many rows costs a lookup per range, not a pass over every structure.
+class TForbiddenRanges {
+  public:
+    void Add(std::int64_t at, std::int64_t end) {
+        if (end > at)
+            ranges_.emplace_back(at, end);
+    }
+    void Seal() {
+        std::sort(ranges_.begin(), ranges_.end());
+        std::vector<std::pair<std::int64_t, std::int64_t>> joined;
+        for (const auto& range : ranges_) {
+            if (!joined.empty() && range.first <= joined.back().second)
+                joined.back().second = std::max(joined.back().second, range.second);
+            else
+                joined.push_back(range);
+        }
+        ranges_.swap(joined);
+    }
+    // Whether [at, end) shares a byte with a range.
+    bool Meets(std::int64_t at, std::int64_t end) const {
+        auto after = std::upper_bound(
+            ranges_.begin(), ranges_.end(), at,
+            [](std::int64_t value, const auto& range) { return value < range.first; });
+        if (after != ranges_.end() && after->first < end)
+            return true;
+        return after != ranges_.begin() && std::prev(after)->second > at;
+    }
+
+  private:
+    std::vector<std::pair<std::int64_t, std::int64_t>> ranges_;
+};
+
+// Whether [at, end) can be read as this table's: inside the file past its fixed part, on no
+// part the file lost and on none of the forbidden ranges.
+bool Whole(TVeskDBFileIO& file, const TForbiddenRanges& forbidden, std::int64_t at,
+           std::int64_t end) {
+    return at >= format::kFirstFreeAt && end <= file.FileSize() &&
+           file.Structures().LostPartOn(at, end).empty() && !forbidden.Meets(at, end);
+}
+
+}  // namespace
+
+void ReadSalvagedRows(TVeskTableIO& table, std::int32_t tableNo, TSalvageResult& result) {
+    TVeskDBFileIO& file = table.Owner().FileIO();
+    // Every table as the file declares it now, this one too: what another table holds is not
+    // this table's, also where this table's damage says otherwise.
+    RefreshStructureMap(file, TStructureMap::kLostEndTable);
+    const TStructureMap& map = file.Structures();
+    TForbiddenRanges others;  // what no byte of this table's rows may meet
+    TForbiddenRanges fixed;   // the same, and this table's own header and chunks
+    const std::uint8_t* tab = file.TableTabCopy().data();
+    for (std::int32_t t = 0; t < file.TableCount(); ++t) {
+        // A header the map no longer knows (one that lies past the end) still counts.
+        const std::int64_t header = GetI32(tab + format::kTabOffsets + 4 * t);
+        fixed.Add(header, header + format::kTableHeaderSize);
+        if (t != tableNo)
+            others.Add(header, header + format::kTableHeaderSize);
+        const TTableStructures* structures = map.Find(t);
+        if (structures == nullptr)
+            continue;
+        for (const TStructure& s : structures->Structures()) {
+            if (t != tableNo) {
+                others.Add(s.at, s.end);
+                fixed.Add(s.at, s.end);
+            } else if (s.kind != TStructureKind::Record && s.kind != TStructureKind::BlobArea) {
+                fixed.Add(s.at, s.end);
+            }
+        }
+    }
+    others.Seal();
+    fixed.Seal();
+
+    const std::uint8_t* h = table.HeaderCopy().data();
+    const std::int32_t count = std::max(GetI32(h + format::kHdrEntryCount), 0);
+    std::vector<std::int32_t> chunks =
+        DeclaredChunks(file, GetI32(h + format::kHdrFirstChunk), count);
+    std::vector<TRecordTabItem> entries = DeclaredEntries(file, chunks, count);
+
+    std::vector<std::int32_t> blobOffsets;
+    for (std::int32_t f = 0; f < table.FieldDefs().Count(); ++f)
+        if (IsBlobKind(table.FieldDefs().Items(f).FieldType))
+            blobOffsets.push_back(table.FieldOffsets()[static_cast<size_t>(f)]);
+    const std::int64_t recordSize = table.RecordSize();
+    std::vector<std::uint8_t> record(static_cast<size_t>(recordSize));
+    // A row is whole when its entry, its record and its blob values are (see the header).
+    const auto wholeRow = [&](std::int32_t e, std::int64_t offset) {
+        const std::int64_t entryAt =
+            std::int64_t{chunks[static_cast<size_t>(e / format::kEntriesPerChunk)]} + 4 +
+            std::int64_t{e % format::kEntriesPerChunk} * format::kRecordTabEntrySize;
+        if (others.Meets(entryAt, entryAt + format::kRecordTabEntrySize) ||
+            !Whole(file, fixed, offset, offset + recordSize))
+            return false;
+        if (blobOffsets.empty())
+            return true;
+        file.ReadExactUncached(record.data(), offset, recordSize, "a record");
+        for (const std::int32_t slot : blobOffsets) {
+            const std::uint8_t* descriptor = record.data() + slot;
+            const std::int64_t stored = GetI32(descriptor + format::kBlobStoredSize);
+            const std::int64_t at = GetI32(descriptor + format::kBlobOffset);
+            if (stored < 0 || (stored > 0 && !Whole(file, fixed, at, at + stored)))
+                return false;
+        }
+        return true;
+    };
+
+    TRecordList& kept = table.GetRecordList(0);
+    kept.clear();
+    std::int64_t leftOut = std::int64_t{count} - static_cast<std::int64_t>(entries.size());
+    for (size_t e = 0; e < entries.size(); ++e) {
+        if (entries[e].Deleted())
+            continue;
+        if (wholeRow(static_cast<std::int32_t>(e), entries[e].RecordOffset)) {
+            kept.push_back({entries[e].RecordOffset, static_cast<std::int32_t>(e)});
+        } else {
+            entries[e].DeleteFlag = 1;  // never read: the row is not whole
+            ++leftOut;
+        }
+    }
+    table.RecordTabEntries() = std::move(entries);
+    table.RecordTabChunks() = std::move(chunks);
+    for (auto& indexChunks : table.IndexTabChunks())
+        indexChunks.clear();
+    result.Kept = static_cast<std::int32_t>(kept.size());
+    result.LeftOut = static_cast<std::int32_t>(std::min<std::int64_t>(leftOut, INT32_MAX));
+}
+
+void OrderSalvagedRows(TVeskTableIO& table) {
+    const TRecordList& rows = table.GetRecordList(0);
+    for (std::int32_t i = 0; i < table.IndexDefs().Count(); ++i) {
+        const TVeskIndexDef& index = table.IndexDefs().Items(i);
+        const bool caseInsensitive = index.Has(tiCaseInsensitive);
+        const bool descending = index.Has(tiDescending);
+        // Each row's key values, read once.
+        std::vector<std::vector<std::string>> keys(rows.size());
+        for (size_t r = 0; r < rows.size(); ++r)
+            for (const std::int32_t fieldNo : index.FieldNumbers) {
+                TMemoryStream value;
+                table.ReadFieldValue(value, rows[r], fieldNo);
+                keys[r].push_back(value.AsString());
+            }
+        std::vector<size_t> order(rows.size());
+        std::iota(order.begin(), order.end(), size_t{0});
+        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+            for (size_t k = 0; k < index.FieldNumbers.size(); ++k) {
+                const std::string& x = keys[a][k];
+                const std::string& y = keys[b][k];
+                int compared = TVeskTableIO::CompareFieldValue(
+                    x.data(), static_cast<std::int32_t>(x.size()), y.data(),
+                    static_cast<std::int32_t>(y.size()),
+                    table.FieldDefs().Items(index.FieldNumbers[k]).FieldType, caseInsensitive,
+                    false);
+                if (descending)
+                    compared = -compared;
+                if (compared != 0)
+                    return compared < 0;
+            }
+            return false;
+        });
+        TRecordList& list = table.GetRecordList(i + 1);
+        list.clear();
+        for (const size_t r : order)
+            list.push_back(rows[r]);
+    }
+}
+
+}  // namespace vesk

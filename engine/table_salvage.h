@@ -1,0 +1,35 @@
+#pragma once
+// The rows of a table refused as damaged that survive whole. A row is read whole when its
+// record-tab entry, its record and the stored bytes of its non-empty blob values lie inside the
+// file, on no part the file lost (lost_end.h), and on no structure of another table; its record
+// must also keep the placement rule against this table's own header and chunks
+// (record_placement.h). Its values are then used as stored: nothing is decoded or checked
+// further, so a compressed or enciphered file is read alike.
+//
+// Left out are the live rows whose entry the file still holds but whose bytes are not whole,
+// and the entries the header counts whose own bytes the file no longer holds (they cannot be
+// told apart from deleted ones, so they count as rows the damage took).
+//
+// Both steps run under the file lock, on a table loaded by its header alone
+// (TVeskTableIO::LoadHeader's state). Reading writes nothing. Errors: the file's read errors;
+// the state is then left to the caller to unload.
+#include <cstdint>
+
+#include "engine/salvage_result.h"
+
+namespace vesk {
+
+class TVeskTableIO;
+
+// Reads the record tab as far as the file holds it into the table's record tab and chunks (an
+// entry left out is marked deleted there, in memory only) and puts the rows read whole into the
+// physical order; makes the file's structure map current for every table, this one with every
+// structure it declares. Sets result.Kept and result.LeftOut.
+void ReadSalvagedRows(TVeskTableIO& table, std::int32_t tableNo, TSalvageResult& result);
+
+// Fills every index order with the rows of the physical order, sorted by the index's key as
+// the writers order them (equal keys in entry order). The table's record placement must be
+// built: the keys are read through the table.
+void OrderSalvagedRows(TVeskTableIO& table);
+
+}  // namespace vesk
