@@ -177,7 +177,10 @@ class TForm1 : public QMainWindow, public TPageHost, public TDialogsHost {
     // The application error handler: shows the error's text in the status line (no modal
     // box); the server closing the connection gets its own wording.
     void ApplicationEvents1Exception(std::exception_ptr error);
-    // What the status line last reported ("" before any error).
+    // Shows `text` in the status line, as an error is shown; the damaged-table notices
+    // (shared/damaged_tables.h) come here, so a list written again replaces its damage message.
+    void ShowStatusText(const std::string& text);
+    // What the status line last reported ("" before any error or notice).
     const std::string& LastErrorText() const { return lastErrorText_; }
 
     // ---- site list ----
