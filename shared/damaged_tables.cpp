@@ -140,8 +140,8 @@ std::string KeepDamagedCopy(const std::string& path) {
         if (std::filesystem::copy_file(path, copy, std::filesystem::copy_options::none, error))
             return copy;
         if (error != std::errc::file_exists)
-            throw std::runtime_error("Cannot keep a copy of the damaged file '" + path +
-                                     "' as '" + copy + "': " + error.message());
+            throw std::runtime_error("Cannot keep a copy of the damaged file '" + path + "' as '" +
+                                     copy + "': " + error.message());
     }
     throw std::runtime_error("Cannot keep a copy of the damaged file '" + path +
                              "': every name for it is taken");
