@@ -9,6 +9,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "dialogs/task_paths_dialog.h"
 #include "dialogs/task_tables.h"
 #include "dialogs/testing/dialogs_rig.h"
+#include "tools/table_listing.h"
 #include "platform/os/mount_points.h"
 #include "platform/ui/control_sizes.h"
 #include "platform/ui/list_view.h"
@@ -526,6 +528,46 @@ TEST_F(TaskDialogs, APagesAddTaskOpensADownloadTaskOfItsSelection) {
     });
     EXPECT_EQ(box.ShowAddTask(page), ui::mrCancel);
     EXPECT_EQ(driver_.DialogsDriven(), 1);
+}
+
+}  // namespace
+}  // namespace dialogs::testing
+
+namespace dialogs::testing {
+namespace {
+
+// What `vesk dump` shows of `table`.
+std::string Dumped(const std::string& file, const std::string& table) {
+    std::ostringstream text;
+    vesktool::DumpTable(file, table, text);
+    return text.str();
+}
+
+// A category never edited (its description never written) stays as it is, byte for byte as
+// `vesk dump` shows it, whatever task is written beside it: a write of one row changes no other.
+TEST_F(TaskDialogs, WritingATaskLeavesACategoryThatWasNeverEditedAsItWas) {
+    AddRow(*dm->Ttask, {Text("name", "untouched")});
+    AddRow(*dm->Ttask, {Text("name", "other")});
+    const std::string file = dm->VeskDatabase1->FileName();
+    const std::string categories = Dumped(file, "task");
+    tree_.categories = {{1, "untouched"}, {2, "other"}};
+    const auto save = [&](std::int32_t editedId, int category, const std::string& name) {
+        TForm13 form(tree_, folder_);
+        if (editedId != 0)
+            form.SetEditMode(editedId, name);
+        FillLists(form, 0, category);
+        form.Edit1->setText(QString::fromStdString(name));
+        form.Memo1->setPlainText("about");
+        form.AddFileRow(kA);
+        form.Button5Click();
+    };
+    save(0, 0, "in the untouched one");
+    save(0, 1, "in the other");
+    save(1, 1, "moved to the other");
+    save(2, 0, "moved back");
+    tasks::DeleteTask(1);
+    EXPECT_EQ(Dumped(file, "task"), categories);
+    EXPECT_EQ(RowCount(*dm->Ttaskd), 1);
 }
 
 }  // namespace
