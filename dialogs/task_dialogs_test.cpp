@@ -9,6 +9,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,12 +22,12 @@
 #include "dialogs/task_paths_dialog.h"
 #include "dialogs/task_tables.h"
 #include "dialogs/testing/dialogs_rig.h"
-#include "tools/table_listing.h"
 #include "platform/os/mount_points.h"
 #include "platform/ui/control_sizes.h"
 #include "platform/ui/list_view.h"
 #include "platform/ui/modal_result.h"
 #include "platform/ui/owner_data_model.h"
+#include "tools/table_listing.h"
 
 namespace dialogs::testing {
 namespace {
@@ -545,29 +546,54 @@ std::string Dumped(const std::string& file, const std::string& table) {
 
 // A category never edited (its description never written) stays as it is, byte for byte as
 // `vesk dump` shows it, whatever task is written beside it: a write of one row changes no other.
+// So also when the tasks or their files were damaged (their newest row cut off the file) and
+// the first write writes them again.
 TEST_F(TaskDialogs, WritingATaskLeavesACategoryThatWasNeverEditedAsItWas) {
-    AddRow(*dm->Ttask, {Text("name", "untouched")});
-    AddRow(*dm->Ttask, {Text("name", "other")});
-    const std::string file = dm->VeskDatabase1->FileName();
-    const std::string categories = Dumped(file, "task");
-    tree_.categories = {{1, "untouched"}, {2, "other"}};
-    const auto save = [&](std::int32_t editedId, int category, const std::string& name) {
-        TForm13 form(tree_, folder_);
-        if (editedId != 0)
-            form.SetEditMode(editedId, name);
-        FillLists(form, 0, category);
-        form.Edit1->setText(QString::fromStdString(name));
-        form.Memo1->setPlainText("about");
-        form.AddFileRow(kA);
-        form.Button5Click();
-    };
-    save(0, 0, "in the untouched one");
-    save(0, 1, "in the other");
-    save(1, 1, "moved to the other");
-    save(2, 0, "moved back");
-    tasks::DeleteTask(1);
-    EXPECT_EQ(Dumped(file, "task"), categories);
-    EXPECT_EQ(RowCount(*dm->Ttaskd), 1);
+    for (const char* damaged : {"", "taskd", "taskd2"}) {
+        SCOPED_TRACE(damaged);
+        const std::string file = dm->VeskDatabase1->FileName();
+        dm->VeskDatabase1->SetConnected(false);
+        std::filesystem::remove(file);
+        shared::testing::MakeDatabaseFile(file, "all.schema");
+        dm->VeskDatabase1->SetConnected(true);
+        AddRow(*dm->Ttask, {Text("name", "untouched")});
+        AddRow(*dm->Ttask, {Text("name", "other")});
+        AddRow(*dm->Ttaskd, {Int("taskid", 2), Text("name", "old"), Text("type", "Upload")});
+        AddRow(*dm->Ttaskd2, {Int("id", 1), Text("files", "old.txt")});
+        if (std::string(damaged) == "taskd")
+            AddRow(*dm->Ttaskd, {Int("taskid", 2), Text("name", "cut"), Text("type", "Upload")});
+        if (std::string(damaged) == "taskd2")
+            AddRow(*dm->Ttaskd2, {Int("id", 1), Text("files", "cut.txt")});
+        if (*damaged != '\0')
+            shared::testing::LoseFileEnd(*dm->VeskDatabase1, 4);
+        const std::string categories = Dumped(file, "task");
+        tree_.categories = {{1, "untouched"}, {2, "other"}};
+        const auto save = [&](std::int32_t editedId, int category, const std::string& name) {
+            TForm13 form(tree_, folder_);
+            if (editedId != 0)
+                form.SetEditMode(editedId, name);
+            FillLists(form, 0, category);
+            form.Edit1->setText(QString::fromStdString(name));
+            form.Memo1->setPlainText("about");
+            form.AddFileRow(kA);
+            form.Button5Click();
+        };
+        save(0, 0, "in the untouched one");
+        save(0, 1, "in the other");
+        save(2, 1, "moved to the other");
+        save(3, 0, "moved back");
+        tasks::DeleteTask(1);
+        EXPECT_EQ(Dumped(file, "task"), categories);
+        EXPECT_EQ(RowCount(*dm->Ttaskd), 2);
+        EXPECT_EQ(shared::testing::CheckedProblems(file), "");
+        std::vector<std::filesystem::path> copies;
+        for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
+            if (entry.path().filename().string().find(".damaged") != std::string::npos)
+                copies.push_back(entry.path());
+        }
+        for (const std::filesystem::path& copy : copies)
+            std::filesystem::remove(copy);
+    }
 }
 
 }  // namespace
