@@ -66,12 +66,12 @@ void WriteAgain(TTableWriteOp& op, TVeskTableIO& table) {
     PutI32(header.data() + format::kHdrAutoInc,
            std::max(GetI32(header.data() + format::kHdrAutoInc), HighestAutoInc(table)));
 
-    const std::vector<std::int64_t> recordChunks = WriteChain(
-        op, rows.size(), format::kRecordTabChunkSize, format::kRecordTabEntrySize,
-        [&](std::int32_t e, std::uint8_t* entry) {
-            PutI32(entry, rows[static_cast<size_t>(e)].RecordOffset);
-            entry[4] = 0;  // live
-        });
+    const std::vector<std::int64_t> recordChunks =
+        WriteChain(op, rows.size(), format::kRecordTabChunkSize, format::kRecordTabEntrySize,
+                   [&](std::int32_t e, std::uint8_t* entry) {
+                       PutI32(entry, rows[static_cast<size_t>(e)].RecordOffset);
+                       entry[4] = 0;  // live
+                   });
     PutI32(header.data() + format::kHdrFirstChunk,
            recordChunks.empty() ? 0 : static_cast<std::int32_t>(recordChunks.front()));
     PutI32(header.data() + format::kHdrEntryCount, static_cast<std::int32_t>(rows.size()));

@@ -53,12 +53,31 @@ class TForbiddenRanges {
     std::vector<std::pair<std::int64_t, std::int64_t>> ranges_;
 };
 
-// Whether [at, end) can be read as this table's: inside the file past its fixed part, on no
-// part the file lost and on none of the forbidden ranges.
-bool Whole(TVeskDBFileIO& file, const TForbiddenRanges& forbidden, std::int64_t at,
-           std::int64_t end) {
-    return at >= format::kFirstFreeAt && end <= file.FileSize() &&
+// Whether [at, end) can be read as this table's: inside the file past its fixed part, below
+// `until`, on no part the file lost and on none of the forbidden ranges.
+bool Whole(TVeskDBFileIO& file, const TForbiddenRanges& forbidden, std::int64_t until,
+           std::int64_t at, std::int64_t end) {
+    return at >= format::kFirstFreeAt && end <= until &&
            file.Structures().LostPartOn(at, end).empty() && !forbidden.Meets(at, end);
+}
+
+// Where the table's own bytes end: the end of the file, or the start of the first part the file
+// lost that the table's contents lie on. A part is noted from the end of the file that lost it
+// (lost_end.h), and a table whose contents lie there is refused from then on and never written
+// again, so every byte of it from there on was lost with that end: what the file holds there now
+// came later, and is no row of this table, also where the note does not reach.
+std::int64_t OwnBytesEnd(TVeskDBFileIO& file, std::int32_t tableNo) {
+    std::int64_t until = file.FileSize();
+    const TStructureMap& map = file.Structures();
+    const TTableStructures* own = map.Find(tableNo);
+    if (own == nullptr || map.LostEnd().empty())
+        return until;
+    for (const TStructure& s : own->Structures())
+        if (HoldsContents(s))
+            for (const auto& [from, to] : map.LostEnd())
+                if (s.at < to && from < DataEnd(s))
+                    until = std::min(until, from);
+    return until;
 }
 
 }  // namespace
@@ -93,6 +112,7 @@ void ReadSalvagedRows(TVeskTableIO& table, std::int32_t tableNo, TSalvageResult&
     others.Seal();
     fixed.Seal();
 
+    const std::int64_t until = OwnBytesEnd(file, tableNo);
     const std::uint8_t* h = table.HeaderCopy().data();
     const std::int32_t count = std::max(GetI32(h + format::kHdrEntryCount), 0);
     std::vector<std::int32_t> chunks =
@@ -105,14 +125,24 @@ void ReadSalvagedRows(TVeskTableIO& table, std::int32_t tableNo, TSalvageResult&
             blobOffsets.push_back(table.FieldOffsets()[static_cast<size_t>(f)]);
     const std::int64_t recordSize = table.RecordSize();
     std::vector<std::uint8_t> record(static_cast<size_t>(recordSize));
+    // The bytes of every row found whole so far: two rows that share one are not both whole.
+    struct TSpan {
+        std::int64_t at, end;
+        std::int32_t entry;
+        bool operator<(const TSpan& other) const { return at < other.at; }
+    };
+    std::vector<TSpan> spans;
     // A row is whole when its entry, its record and its blob values are (see the header).
     const auto wholeRow = [&](std::int32_t e, std::int64_t offset) {
         const std::int64_t entryAt =
             std::int64_t{chunks[static_cast<size_t>(e / format::kEntriesPerChunk)]} + 4 +
             std::int64_t{e % format::kEntriesPerChunk} * format::kRecordTabEntrySize;
-        if (others.Meets(entryAt, entryAt + format::kRecordTabEntrySize) ||
-            !Whole(file, fixed, offset, offset + recordSize))
+        if (entryAt + format::kRecordTabEntrySize > until ||
+            others.Meets(entryAt, entryAt + format::kRecordTabEntrySize) ||
+            !Whole(file, fixed, until, offset, offset + recordSize))
             return false;
+        const size_t first = spans.size();
+        spans.push_back({offset, offset + recordSize, e});
         if (blobOffsets.empty())
             return true;
         file.ReadExactUncached(record.data(), offset, recordSize, "a record");
@@ -120,11 +150,29 @@ void ReadSalvagedRows(TVeskTableIO& table, std::int32_t tableNo, TSalvageResult&
             const std::uint8_t* descriptor = record.data() + slot;
             const std::int64_t stored = GetI32(descriptor + format::kBlobStoredSize);
             const std::int64_t at = GetI32(descriptor + format::kBlobOffset);
-            if (stored < 0 || (stored > 0 && !Whole(file, fixed, at, at + stored)))
+            if (stored < 0 || (stored > 0 && !Whole(file, fixed, until, at, at + stored))) {
+                spans.resize(first);
                 return false;
+            }
+            if (stored > 0)
+                spans.push_back({at, at + stored, e});
         }
         return true;
     };
+
+    std::vector<bool> whole(entries.size(), false);
+    for (size_t e = 0; e < entries.size(); ++e)
+        whole[e] = !entries[e].Deleted() &&
+                   wholeRow(static_cast<std::int32_t>(e), entries[e].RecordOffset);
+    // In a sound table no two rows share a byte: where two do, an offset of one of them was
+    // damaged, and which one cannot be told; neither is read as it was written.
+    std::sort(spans.begin(), spans.end());
+    for (size_t i = 0; i < spans.size(); ++i)
+        for (size_t j = i + 1; j < spans.size() && spans[j].at < spans[i].end; ++j)
+            if (spans[j].entry != spans[i].entry) {
+                whole[static_cast<size_t>(spans[i].entry)] = false;
+                whole[static_cast<size_t>(spans[j].entry)] = false;
+            }
 
     TRecordList& kept = table.GetRecordList(0);
     kept.clear();
@@ -132,7 +180,7 @@ void ReadSalvagedRows(TVeskTableIO& table, std::int32_t tableNo, TSalvageResult&
     for (size_t e = 0; e < entries.size(); ++e) {
         if (entries[e].Deleted())
             continue;
-        if (wholeRow(static_cast<std::int32_t>(e), entries[e].RecordOffset)) {
+        if (whole[e]) {
             kept.push_back({entries[e].RecordOffset, static_cast<std::int32_t>(e)});
         } else {
             entries[e].DeleteFlag = 1;  // never read: the row is not whole

@@ -3,8 +3,13 @@
 // record-tab entry, its record and the stored bytes of its non-empty blob values lie inside the
 // file, on no part the file lost (lost_end.h), and on no structure of another table; its record
 // must also keep the placement rule against this table's own header and chunks
-// (record_placement.h). Its values are then used as stored: nothing is decoded or checked
-// further, so a compressed or enciphered file is read alike.
+// (record_placement.h). Of a table whose contents lie on a part the file lost, nothing from the
+// start of that part on is its own: those bytes went with the end the file lost there, and what
+// the file holds there now was written later for other tables. Its values are then used as stored:
+// nothing is decoded or checked further, so a compressed or enciphered file is read alike.
+//
+// Two rows that share a byte (a record offset of one of them damaged, and which one cannot be
+// told) are both left out: no row is read from bytes written for another.
 //
 // Left out are the live rows whose entry the file still holds but whose bytes are not whole,
 // and the entries the header counts whose own bytes the file no longer holds (they cannot be

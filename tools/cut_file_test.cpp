@@ -27,6 +27,7 @@
 #include "engine/session_list.h"
 #include "engine/table_structures.h"
 #include "engine/testing/test_bytes.h"
+#include "tools/cut_file_test_support.h"
 #include "tools/database_fixture_test_support.h"
 #include "tools/file_check.h"
 #include "tools/vesk_commands.h"
@@ -34,6 +35,7 @@
 namespace vesk {
 namespace {
 
+using cut_testing::Layout;
 using vesktool::testing::ScratchFolder;
 
 // Every table has the key k (a unique index) and the text t; those named in kWithMemo a memo m
@@ -154,67 +156,6 @@ Row RowOf(const std::string& table, std::int32_t k, std::int32_t memoBytes) {
                 ? std::string(static_cast<size_t>(memoBytes / 2 + 1), static_cast<char>(k % 7))
                 : std::string()};
 }
-
-// What the tables of a sound file declare (structure_map.h), by table name, as the engine's map
-// reads them; the file's size; and where its last table header ends.
-struct Layout {
-    std::map<std::string, std::vector<TStructure>> tables;
-    std::int64_t size = 0;
-    std::int64_t headersEnd = 0;
-
-    explicit Layout(const std::string& path) {
-        TVeskDBFileIO file;
-        file.Open(path, mtDisk, false);
-        std::vector<std::string> names;
-        file.GetTableNames(names);
-        TFileLockGuard lock(file);
-        file.RefreshLostEnd();
-        RefreshStructureMap(file, -1);
-        size = file.FileSize();
-        for (std::int32_t t = 0; t < file.TableCount(); ++t) {
-            tables[names[static_cast<size_t>(t)]] = file.Structures().Find(t)->Structures();
-            headersEnd = std::max(headersEnd, file.TableHeaderPos(t) + format::kTableHeaderSize);
-        }
-    }
-    // The tables a cut to `end` bytes takes contents of: refused from then on.
-    std::set<std::string> DamagedBy(std::int64_t end) const {
-        std::set<std::string> damaged;
-        for (const auto& [name, structures] : tables)
-            for (const TStructure& s : structures)
-                if (HoldsContents(s) && DataEnd(s) > end)
-                    damaged.insert(name);
-        return damaged;
-    }
-    // Cuts at every boundary of a structure past the headers (its start, the end of its
-    // contents, its end) and two bytes either side.
-    std::vector<std::int64_t> BoundaryCuts() const {
-        std::set<std::int64_t> cuts;
-        for (const auto& [name, structures] : tables)
-            for (const TStructure& s : structures)
-                for (const std::int64_t boundary : {s.at, DataEnd(s), s.end})
-                    for (std::int64_t d = -2; d <= 2; ++d)
-                        if (boundary + d > headersEnd && boundary + d < size)
-                            cuts.insert(size - (boundary + d));
-        return {cuts.begin(), cuts.end()};
-    }
-    // Every byte a damaged table declares (in the cut file: what lay only in the bytes it lost
-    // is unknown) is as it was inside the cut file, and zero (never written) past its end.
-    void ExpectUntouched(const std::set<std::string>& damaged,
-                         const std::vector<std::uint8_t>& built, std::int64_t end,
-                         const std::vector<std::uint8_t>& now) const {
-        for (const std::string& name : damaged)
-            for (const TStructure& s : tables.at(name))
-                for (std::int64_t at = s.at;
-                     at < s.end && at < static_cast<std::int64_t>(now.size()); ++at) {
-                    const std::uint8_t was = at < end ? built[static_cast<size_t>(at)] : 0;
-                    if (now[static_cast<size_t>(at)] != was) {
-                        ADD_FAILURE()
-                            << "a byte of table '" << name << "' at " << at << " was written";
-                        return;
-                    }
-                }
-    }
-};
 
 class CutFile : public ::testing::Test {
   protected:

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "engine/file_builder.h"
+#include "engine/file_format.h"
 #include "engine/session_list.h"
 #include "tools/database_fixture_test_support.h"
 #include "tools/schema_parser.h"
@@ -21,7 +22,15 @@ using vesktool::testing::ToolRun;
 using vesktool::testing::Vesk;
 
 void WriteText(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+// Where line `n` (from 0) of text starts.
+size_t Lines(const std::string& text, std::int32_t n) {
+    size_t at = 0;
+    for (std::int32_t line = 0; line < n; ++line)
+        at = text.find('\n', at) + 1;
+    return at;
 }
 
 TEST(VeskCommands, CreateWritesTheSchemaAndNeverOverwrites) {
@@ -143,6 +152,111 @@ TEST(VeskCommands, DumpKeepsTheRowsAFilterPasses) {
     EXPECT_EQ(Vesk({"tables", output, "--filter", "True"}).code, kExitUsage);
     EXPECT_EQ(Vesk({"dump", output, "ascext", "--filter"}).code, kExitUsage);
     vesk::VeskDB_Finalization();  // filtering started the engine's sessions
+}
+
+// Where the header of table tableNo lies, and the record-tab entry e of that table.
+std::int64_t HeaderAt(const std::string& bytes, std::int32_t tableNo) {
+    return vesk::format::GetI32(reinterpret_cast<const std::uint8_t*>(bytes.data()) +
+                                vesk::format::kTableTabAt + vesk::format::kTabOffsets +
+                                4 * tableNo);
+}
+std::int64_t EntryAt(const std::string& bytes, std::int32_t tableNo, std::int32_t e) {
+    const auto* at = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    return vesk::format::GetI32(at + HeaderAt(bytes, tableNo) + vesk::format::kHdrFirstChunk) + 4 +
+           5 * e;
+}
+
+// The shipped file with the record offset of ascext's "PHP" row past the end of the file:
+// dump --salvage prints the other rows and says what it left out, rewrite keeps them, and then
+// the table is sound and the other tables read as before.
+TEST(VeskCommands, DumpSalvageAndRewriteReadAndKeepWhatADamagedTableStillHolds) {
+    ScratchFolder folder;
+    const std::string output = folder / "all.dat";
+    const std::string step = BuildStep(output, std::string(ZANTROPE_SOURCE_DIR) + "/data/seed/all");
+    ASSERT_EQ(std::system(step.c_str()), 0) << step;
+    const std::string antiidle = Vesk({"dump", output, "antiidle"}).out;
+    const std::string soundAscext = Vesk({"dump", output, "ascext"}).out;
+    const std::int32_t ascext = 5;  // its place among the file's tables
+    ASSERT_EQ(Vesk({"tables", output}).out.find("ascext "),
+              Lines(Vesk({"tables", output}).out, ascext));
+    std::string bytes = ReadWholeFile(output);
+    vesk::format::PutI32(reinterpret_cast<std::uint8_t*>(bytes.data()) + EntryAt(bytes, ascext, 3),
+                         2000000000);
+    WriteText(output, bytes);
+    const std::string damage = "Database file '" + output +
+                               "' is damaged: entry 3 of table 'ascext': record offset "
+                               "2000000000 lies beyond the end of the file";
+    const ToolRun plain = Vesk({"dump", output, "ascext"});
+    EXPECT_EQ(plain.code, kExitFailed);
+    EXPECT_EQ(plain.err, "vesk dump: " + damage + "\n");
+
+    std::string kept = "ext\ttf\n";
+    for (const char* ext :
+         {"TXT", "HTM", "HTML", "CSS", "JS", "XML", "INI", "LOG", "SH", "PL", "CGI"})
+        kept += std::string(ext) + "\tTrue\n";
+    const ToolRun salvage = Vesk({"dump", output, "ascext", "--salvage"});
+    EXPECT_EQ(salvage.code, kExitOk);
+    EXPECT_EQ(salvage.out, kept);
+    EXPECT_EQ(salvage.err,
+              "vesk dump: " + damage + "\nvesk dump: 11 rows read whole, 1 rows left out\n");
+    const ToolRun filtered =
+        Vesk({"dump", output, "--salvage", "ascext", "--filter", "ext LIKE 'H%'"});
+    EXPECT_EQ(filtered.code, kExitOk) << filtered.err;
+    EXPECT_EQ(filtered.out, "ext\ttf\nHTM\tTrue\nHTML\tTrue\n");
+    EXPECT_EQ(ReadWholeFile(output), bytes) << "reading writes nothing";
+
+    const ToolRun rewrite = Vesk({"rewrite", output, "ascext"});
+    EXPECT_EQ(rewrite.code, kExitOk) << rewrite.err;
+    EXPECT_EQ(rewrite.out, "11 rows kept, 1 rows left out\n");
+    const ToolRun check = Vesk({"check", output});
+    EXPECT_EQ(check.code, kExitOk) << check.err;
+    EXPECT_EQ(check.out + check.err, "");
+    EXPECT_EQ(Vesk({"dump", output, "ascext"}).out, kept);
+    EXPECT_EQ(Vesk({"dump", output, "antiidle"}).out, antiidle);
+
+    // Sound now: --salvage dumps as dump does, and rewrite changes nothing.
+    const std::string written = ReadWholeFile(output);
+    const ToolRun again = Vesk({"dump", output, "ascext", "--salvage"});
+    EXPECT_EQ(again.code, kExitOk);
+    EXPECT_EQ(again.out, kept);
+    EXPECT_EQ(again.err, "");
+    const ToolRun nothing = Vesk({"rewrite", output, "ascext"});
+    EXPECT_EQ(nothing.code, kExitOk);
+    EXPECT_EQ(nothing.out, "table 'ascext' is sound: nothing changed\n");
+    EXPECT_EQ(ReadWholeFile(output), written);
+    EXPECT_NE(soundAscext, kept);
+    vesk::VeskDB_Finalization();  // the rewrite and the filter started the engine's sessions
+}
+
+// A header that cannot be read has no rows: --salvage and rewrite fail with its damage.
+TEST(VeskCommands, DumpSalvageAndRewriteFailWhenTheHeaderCannotBeRead) {
+    ScratchFolder folder;
+    const std::string output = folder / "all.dat";
+    const std::string step = BuildStep(output, std::string(ZANTROPE_SOURCE_DIR) + "/data/seed/all");
+    ASSERT_EQ(std::system(step.c_str()), 0) << step;
+    std::string bytes = ReadWholeFile(output);
+    vesk::format::PutI32(reinterpret_cast<std::uint8_t*>(bytes.data()) + HeaderAt(bytes, 5) +
+                             vesk::format::kHdrFieldCount,
+                         500);
+    WriteText(output, bytes);
+    const std::string damage =
+        "Database file '" + output + "' is damaged: table 'ascext' counts 500 fields\n";
+    const ToolRun salvage = Vesk({"dump", output, "ascext", "--salvage"});
+    EXPECT_EQ(salvage.code, kExitFailed);
+    EXPECT_EQ(salvage.err, "vesk dump: " + damage);
+    EXPECT_EQ(salvage.out, "");
+    const ToolRun rewrite = Vesk({"rewrite", output, "ascext"});
+    EXPECT_EQ(rewrite.code, kExitFailed);
+    EXPECT_EQ(rewrite.err, "vesk rewrite: " + damage);
+    EXPECT_EQ(ReadWholeFile(output), bytes);
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"rewrite", output},
+                                               {"rewrite", output, "ascext", "--salvage"},
+                                               {"tables", output, "--salvage"},
+                                               {"dump", output, "ascext", "--salvage", "--salvage"},
+                                               {"check", output, "--salvage"}})
+        EXPECT_EQ(Vesk(args).code, kExitUsage) << args.size();
+    vesk::VeskDB_Finalization();
 }
 
 TEST(VeskCommands, AFailedSeedLeavesNoFileBehind) {

@@ -1,0 +1,273 @@
+// A table refused as damaged, read on the rows that survive whole and written again from them
+// through the table component; the other tables and a sound table are left as they are.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+
+#include "engine/dataset/dataset_test_support.h"
+#include "engine/db_error.h"
+#include "engine/testing/test_bytes.h"
+
+namespace vesk::testing {
+namespace {
+
+class TableSalvage : public TableFixture {
+  protected:
+    // Sites a to e (keys 1 to 5), then a note: the file is sound.
+    void SetUp() override {
+        TableFixture::SetUp();
+        TVeskTable& site = Opened("site");
+        AddSites(site, {"e", "b", "d", "a", "c"});
+        site.Close();
+        TVeskTable& notes = Opened("notes");
+        notes.Append();
+        notes.FieldByName("tag").SetAsInteger(7);
+        notes.Post();
+        notes.Close();
+        Reconnect();
+        sound_ = testing_bytes::FileBytes(path_);
+    }
+
+    // Gives record-tab entry `entry` of the site table a record offset past the end of the file:
+    // the table is refused, and that row is the only one not whole.
+    void LoseSiteRow(std::int32_t entry) { SetSiteOffset(entry, 2000000000); }
+    // Where the site table's record-tab entry lies in the file.
+    std::int64_t SiteEntryAt(const std::vector<std::uint8_t>& bytes, std::int32_t entry) const {
+        const std::int64_t header =
+            format::GetI32(bytes.data() + format::kTableTabAt + format::kTabOffsets);
+        return format::GetI32(bytes.data() + header + format::kHdrFirstChunk) + 4 + 5 * entry;
+    }
+    std::int32_t SiteOffset(std::int32_t entry) const {
+        const std::vector<std::uint8_t> bytes = testing_bytes::FileBytes(path_);
+        return format::GetI32(bytes.data() + SiteEntryAt(bytes, entry));
+    }
+    void SetSiteOffset(std::int32_t entry, std::int32_t offset) {
+        database_->Close();
+        std::vector<std::uint8_t> bytes = testing_bytes::FileBytes(path_);
+        format::PutI32(bytes.data() + SiteEntryAt(bytes, entry), offset);
+        Write(bytes);
+        Connect();
+    }
+    void Write(const std::vector<std::uint8_t>& bytes) {
+        std::ofstream out(path_, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
+    }
+    static std::string ErrorOf(const std::function<void()>& operation) {
+        try {
+            operation();
+        } catch (const EDatabaseDamaged& e) {
+            return std::string("damaged: ") + e.what();
+        } catch (const EDatabaseError& e) {
+            return e.what();
+        }
+        return "no error";
+    }
+    std::vector<std::string> NotesTags() {
+        TVeskTable& notes = Opened("notes");
+        std::vector<std::string> tags = Column(notes, "tag");
+        notes.Close();
+        return tags;
+    }
+
+    std::vector<std::uint8_t> sound_;
+};
+
+TEST_F(TableSalvage, AnOpenOnTheReadableRowsReadsThemInEveryOrderAndWritesNothing) {
+    LoseSiteRow(2);  // "d", key 3
+    const std::string damage = ErrorOf([&] { Opened("site"); });
+    ASSERT_EQ(damage.rfind("damaged: Database file '" + path_ +
+                               "' is damaged: entry 2 of table "
+                               "'site': record offset 2000000000",
+                           0),
+              0u)
+        << damage;
+    const std::vector<std::uint8_t> before = testing_bytes::FileBytes(path_);
+
+    TVeskTable& site = Table("site", "byname");
+    site.SetReadSalvaged(true);
+    site.Open();
+    EXPECT_TRUE(site.SalvageResult().Damaged);
+    EXPECT_EQ("damaged: " + site.SalvageResult().Damage, damage);
+    EXPECT_EQ(site.SalvageResult().Kept, 4);
+    EXPECT_EQ(site.SalvageResult().LeftOut, 1);
+    EXPECT_EQ(Column(site, "name"), (std::vector<std::string>{"a", "b", "c", "e"}));
+    EXPECT_EQ(Column(site, "id"), (std::vector<std::string>{"4", "2", "5", "1"}));
+    site.SetIndexName("byport");
+    EXPECT_EQ(Column(site, "port"), (std::vector<std::string>{"21", "22", "24", "25"}));
+    site.SetIndexName("");
+    EXPECT_EQ(Column(site, "name"), (std::vector<std::string>{"e", "b", "a", "c"}));
+    EXPECT_TRUE(site.Locate("name", TKeyValue(std::string("c"))));
+    EXPECT_EQ(site.FieldByName("id").AsInteger(), 5);
+    EXPECT_FALSE(site.Locate("name", TKeyValue(std::string("d"))));
+    site.SetFilter("port > 22");
+    site.SetFiltered(true);
+    EXPECT_EQ(Column(site, "name"), (std::vector<std::string>{"a", "c"}));
+    site.SetFiltered(false);
+
+    // Writes are refused with the damage; nothing reaches the file.
+    site.First();
+    site.Edit();
+    site.FieldByName("port").SetAsInteger(99);
+    EXPECT_EQ(ErrorOf([&] { site.Post(); }), damage);
+    site.Cancel();
+    EXPECT_EQ(ErrorOf([&] { site.Delete(); }), damage);
+    EXPECT_EQ(ErrorOf([&] { site.EmptyTable(); }), damage);
+    site.Append();
+    site.FieldByName("name").SetAsString("f");
+    EXPECT_EQ(ErrorOf([&] { site.Post(); }), damage);
+    site.Cancel();
+    // A plain open of the same table is still refused, and the other tables read and write.
+    EXPECT_EQ(ErrorOf([&] { Opened("site"); }), damage);
+    EXPECT_EQ(NotesTags(), (std::vector<std::string>{"7"}));
+    site.Close();
+    EXPECT_EQ(testing_bytes::FileBytes(path_), before);
+}
+
+// Entry 2 ("d") gets the record offset of entry 3 ("a"): the two rows share their record, and
+// which of them was damaged cannot be told, so neither is read.
+TEST_F(TableSalvage, TwoRowsThatShareTheirBytesAreBothLeftOut) {
+    SetSiteOffset(2, SiteOffset(3));
+    EXPECT_EQ(ErrorOf([&] { Opened("site"); }).rfind("damaged: ", 0), 0u);
+    TVeskTable& site = Table("site", "pk");
+    site.SetReadSalvaged(true);
+    site.Open();
+    EXPECT_EQ(Column(site, "name"), (std::vector<std::string>{"e", "b", "c"}));
+    EXPECT_EQ(site.SalvageResult().Kept, 3);
+    EXPECT_EQ(site.SalvageResult().LeftOut, 2);
+}
+
+TEST_F(TableSalvage, OnASoundTableTheOpenIsPlainAndAHeaderThatCannotBeReadStillThrows) {
+    TVeskTable& site = Table("site");
+    site.SetReadSalvaged(true);
+    EXPECT_TRUE(site.ReadSalvaged());
+    site.Open();
+    EXPECT_FALSE(site.SalvageResult().Damaged);
+    EXPECT_EQ(site.SalvageResult().Damage, "");
+    EXPECT_EQ(site.SalvageResult().Kept, 5);
+    EXPECT_EQ(ErrorOf([&] { site.SetReadSalvaged(false); }),
+              "Tsite: Cannot perform this operation on an open dataset");
+    AddSites(site, {"f"});
+    EXPECT_EQ(site.RecordCount(), 6);
+    site.Close();
+
+    // A header whose field count is outside the format has no rows to read.
+    database_->Close();
+    std::vector<std::uint8_t> bytes = testing_bytes::FileBytes(path_);
+    const std::int64_t header =
+        format::GetI32(bytes.data() + format::kTableTabAt + format::kTabOffsets);
+    format::PutI32(bytes.data() + header + format::kHdrFieldCount, 500);
+    Write(bytes);
+    Connect();
+    TVeskTable& again = Table("site");
+    again.SetReadSalvaged(true);
+    EXPECT_EQ(ErrorOf([&] { again.Open(); }),
+              "damaged: Database file '" + path_ + "' is damaged: table 'site' counts 500 fields");
+    EXPECT_FALSE(again.Active());
+    EXPECT_EQ(ErrorOf([&] { again.RewriteDamaged(); }),
+              "damaged: Database file '" + path_ + "' is damaged: table 'site' counts 500 fields");
+}
+
+// The last row is lost: the kept rows keep their keys, and the counter stays at the highest
+// key ever given, so the next append gets 6 and not 5.
+TEST_F(TableSalvage, ARewriteKeepsTheRowsWithTheirKeysAndTheCounterNeverGoesDown) {
+    LoseSiteRow(4);  // "c", key 5
+    TVeskTable& site = Table("site", "byname");
+    EXPECT_EQ(ErrorOf([&] { site.Open(); }).rfind("damaged: ", 0), 0u);
+    const TSalvageResult result = site.RewriteDamaged();
+    EXPECT_TRUE(result.Damaged);
+    EXPECT_NE(result.Damage.find("entry 4 of table 'site'"), std::string::npos) << result.Damage;
+    EXPECT_EQ(result.Kept, 4);
+    EXPECT_EQ(result.LeftOut, 1);
+
+    Reconnect();
+    TVeskTable& again = Opened("site", "byname");
+    EXPECT_EQ(Column(again, "name"), (std::vector<std::string>{"a", "b", "d", "e"}));
+    EXPECT_EQ(Column(again, "id"), (std::vector<std::string>{"4", "2", "3", "1"}));
+    again.SetIndexName("pk");
+    EXPECT_EQ(Column(again, "id"), (std::vector<std::string>{"1", "2", "3", "4"}));
+    again.SetIndexName("byport");
+    EXPECT_EQ(Column(again, "port"), (std::vector<std::string>{"21", "22", "23", "24"}));
+    EXPECT_EQ(AddSites(again, {"f"}), (std::vector<std::int32_t>{6}));
+    EXPECT_EQ(NotesTags(), (std::vector<std::string>{"7"}));
+    // Sound now: a rewrite changes nothing.
+    again.Close();
+    const std::vector<std::uint8_t> written = testing_bytes::FileBytes(path_);
+    const TSalvageResult sound = again.RewriteDamaged();
+    EXPECT_FALSE(sound.Damaged);
+    EXPECT_EQ(sound.Kept, 5);
+    EXPECT_EQ(testing_bytes::FileBytes(path_), written);
+}
+
+// Rows f and g of site lie apart, a note between them. The file loses the tail of f and all of
+// the note and g; then a row of plain is appended, which the file grows for past g (around what
+// the damaged tables declare). Row g's record now lies inside the file, but its bytes went with
+// the cut: what is there now was never written as a row of site.
+TEST_F(TableSalvage, BytesPastWhereTheFileLostTheTablesEndAreNotItsRowsWhenTheFileGrowsAgain) {
+    TVeskTable& site = Opened("site");
+    AddSites(site, {"f"});
+    TVeskTable& notes = Opened("notes");
+    notes.Append();
+    notes.FieldByName("tag").SetAsInteger(9);
+    notes.Post();
+    notes.Close();
+    AddSites(site, {"g"});
+    site.Close();
+    database_->Close();
+    std::vector<std::uint8_t> bytes = testing_bytes::FileBytes(path_);
+    const std::int64_t header =
+        format::GetI32(bytes.data() + format::kTableTabAt + format::kTabOffsets);
+    const std::int64_t chunk = format::GetI32(bytes.data() + header + format::kHdrFirstChunk);
+    // Rows b and c, appended one after the other (a's record follows the chunks it opened).
+    const std::int64_t first = format::GetI32(bytes.data() + chunk + 4 + 5);
+    const std::int64_t second = format::GetI32(bytes.data() + chunk + 4 + 5 * 2);
+    const std::int64_t f = format::GetI32(bytes.data() + chunk + 4 + 5 * 5);
+    const std::int64_t g = format::GetI32(bytes.data() + chunk + 4 + 5 * 6);
+    const std::int64_t recordSize = second - first;
+    ASSERT_EQ(g + recordSize, static_cast<std::int64_t>(bytes.size()));  // g ends the file
+    ASSERT_GT(g, f + recordSize);                                        // the note between
+    bytes.resize(static_cast<size_t>(f + recordSize - 10));
+    Write(bytes);
+    Connect();
+    EXPECT_EQ(ErrorOf([&] { Opened("site"); }).rfind("damaged: ", 0), 0u);
+    TVeskTable& plain = Opened("plain");
+    plain.Append();
+    plain.FieldByName("name").SetAsString("p");
+    plain.Post();
+    plain.Close();
+    ASSERT_GE(static_cast<std::int64_t>(testing_bytes::FileBytes(path_).size()), g + recordSize);
+
+    TVeskTable& salvaged = Table("site", "pk");
+    salvaged.SetReadSalvaged(true);
+    salvaged.Open();
+    EXPECT_EQ(Column(salvaged, "name"), (std::vector<std::string>{"e", "b", "d", "a", "c"}));
+    EXPECT_EQ(salvaged.SalvageResult().Kept, 5);
+    EXPECT_EQ(salvaged.SalvageResult().LeftOut, 2);
+    salvaged.Close();
+    EXPECT_EQ(salvaged.RewriteDamaged().Kept, 5);
+    TVeskTable& again = Opened("site", "pk");
+    EXPECT_EQ(Column(again, "id"), (std::vector<std::string>{"1", "2", "3", "4", "5"}));
+    EXPECT_EQ(AddSites(again, {"h"}), (std::vector<std::int32_t>{8}));
+    TVeskTable& plainAgain = Opened("plain");
+    EXPECT_EQ(Column(plainAgain, "name"), (std::vector<std::string>{"p"}));
+}
+
+TEST_F(TableSalvage, ARewriteOfASoundTableOrOnAnOpenComponentChangesNothing) {
+    TVeskTable& site = Table("site");
+    const TSalvageResult result = site.RewriteDamaged();
+    EXPECT_FALSE(result.Damaged);
+    EXPECT_EQ(result.Kept, 5);
+    EXPECT_EQ(result.LeftOut, 0);
+    EXPECT_EQ(testing_bytes::FileBytes(path_), sound_);
+    site.Open();
+    EXPECT_EQ(ErrorOf([&] { site.RewriteDamaged(); }),
+              "Tsite: Cannot perform this operation on an open dataset");
+    site.Close();
+    site.SetReadOnly(true);
+    EXPECT_EQ(ErrorOf([&] { site.RewriteDamaged(); }), "Tsite: Cannot modify a read-only dataset");
+    EXPECT_EQ(testing_bytes::FileBytes(path_), sound_);
+}
+
+}  // namespace
+}  // namespace vesk::testing
