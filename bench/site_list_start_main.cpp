@@ -69,8 +69,7 @@ int main(int argc, char** argv) {
                 form.resize(1000, 700);
                 const Clock::time_point start = Clock::now();
                 form.show();  // the first show runs at once
-                const double seconds =
-                    std::chrono::duration<double>(Clock::now() - start).count();
+                const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
                 best = std::min(best, seconds);
                 listed = form.SiteCount() - 1;
                 Form1 = nullptr;
