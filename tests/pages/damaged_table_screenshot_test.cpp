@@ -112,6 +112,11 @@ void ShowOptionsSheet(const ProgramOnXvfb& x, const std::string& sheet, const st
     }
     EXPECT_TRUE(x.Locate(Control::Of(role, kept).In("^Options$"), kAppear)) << x.Dump();
     EXPECT_EQ(x.Count(Control::Of(role, lost).In("^Options$")), 0);
+    // The dialog read the list: the main window's status line names its damage.
+    EXPECT_TRUE(x.Locate(Status(".*: damaged\\. 1 .* could still be read and are shown; 1 could "
+                                "not\\. .*"),
+                         kAppear))
+        << x.Dump();
 }
 
 std::vector<ScreenCase> Cases(int port) {
@@ -172,6 +177,10 @@ std::vector<ScreenCase> Cases(int port) {
                  x.Locate(Control::Of("table cell", "kept\\.bin").In("^Edit task$"), kAppear))
                  << x.Dump();
              EXPECT_EQ(x.Count(Control::Of("table cell", "lost\\.bin")), 0);
+             EXPECT_TRUE(x.Locate(Status("The files and folders of the tasks \\(Tasks page\\): "
+                                         "damaged\\..*"),
+                                  kAppear))
+                 << x.Dump();
              ClickOk(x, "Edit task");
          }},
         {"ascext", []() -> vesk::TVeskTable& { return *dm->Tascext; },
