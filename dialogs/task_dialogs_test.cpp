@@ -596,5 +596,38 @@ TEST_F(TaskDialogs, WritingATaskLeavesACategoryThatWasNeverEditedAsItWas) {
     }
 }
 
+// Deleting a category when its tasks and their files were damaged (the newest row of each cut
+// off the file): each table is written again from its readable rows first, then the category's
+// tasks and their files go, and the other category's stay with their ids.
+TEST_F(TaskDialogs, DeletingACategoryWritesDamagedTaskTablesAgainFirst) {
+    for (const char* damaged : {"taskd", "taskd2"}) {
+        SCOPED_TRACE(damaged);
+        const std::string file = dm->VeskDatabase1->FileName();
+        dm->VeskDatabase1->SetConnected(false);
+        std::filesystem::remove(file);
+        shared::testing::MakeDatabaseFile(file, "all.schema");
+        dm->VeskDatabase1->SetConnected(true);
+        const std::int32_t doomed = AddCategory("doomed");
+        const std::int32_t kept = AddCategory("kept");
+        const std::int32_t gone = AddTask(doomed, "gone", {kA});
+        const std::int32_t stays = AddTask(kept, "stays", {kB});
+        if (std::string(damaged) == "taskd")
+            AddRow(*dm->Ttaskd, {Int("taskid", kept), Text("name", "cut"), Text("type", "Upload")});
+        else
+            AddRow(*dm->Ttaskd2, {Int("id", stays), Text("files", "cut.txt")});
+        shared::testing::LoseFileEnd(*dm->VeskDatabase1, 4);
+        tasks::DeleteCategory(doomed);
+        EXPECT_EQ(shared::testing::CheckedProblems(file), "");
+        EXPECT_TRUE(std::filesystem::exists(file + ".damaged"));
+        const std::vector<tasks::CategoryRows> tree = tasks::ReadTaskTree();
+        ASSERT_EQ(tree.size(), 1u);
+        ASSERT_EQ(tree[0].tasks.size(), 1u);
+        EXPECT_EQ(tree[0].tasks[0].id, stays);
+        EXPECT_TRUE(tasks::ReadTaskFiles(gone).empty());
+        EXPECT_EQ(tasks::ReadTaskFiles(stays), (std::vector<rtaskupdown>{kB}));
+        std::filesystem::remove(file + ".damaged");
+    }
+}
+
 }  // namespace
 }  // namespace dialogs::testing

@@ -169,7 +169,7 @@ void DeleteCategory(std::int32_t id) {
         DeleteRowsWhere(*table, "id",
                         [&taskIds](std::int32_t value) { return taskIds.contains(value); });
     }
-    OpenTable table(*dm->Ttaskd);
+    OpenTable table(*dm->Ttaskd, shared::TableUse::kWrite);
     DeleteRowsOf(*table, "taskid", id);
 }
 
