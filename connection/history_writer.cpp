@@ -37,7 +37,7 @@ std::int32_t WriteHistoryRows(Tdm& data, const THistoryTransfer& transfer,
     const std::string type = entry.direction == 0 ? "Upload" : "Download";
     std::int32_t headKey = 0;
     {
-        OpenTable heads(*data.Thm);
+        OpenTable heads(*data.Thm, shared::TableUse::kWrite);
         if (heads->Locate("id;date;type", {transfer.siteId, today, type})) {
             headKey = heads->FieldByName("key").AsInteger();
         } else {
@@ -51,7 +51,7 @@ std::int32_t WriteHistoryRows(Tdm& data, const THistoryTransfer& transfer,
     }
     const bool renamed = !transfer.newName.empty();
     const bool upload = entry.direction == 0;
-    OpenTable details(*data.Thd);
+    OpenTable details(*data.Thd, shared::TableUse::kWrite);
     details->Append();
     details->FieldByName("id").SetAsInteger(headKey);
     details->FieldByName("type").SetAsString(type);

@@ -22,7 +22,7 @@ TRemoteBookmarks::TRemoteBookmarks(Tfb& page) : page_(page) {}
 
 bool TRemoteBookmarks::AddRow(vesk::TVeskTable& bookmark, std::int32_t siteId,
                               const std::string& path) {
-    OpenTable table(bookmark);
+    OpenTable table(bookmark, shared::TableUse::kWrite);
     for (table->First(); !table->Eof(); table->Next()) {
         if (table->FieldByName("ftpid").AsInteger() == siteId &&
             table->FieldByName("path").AsString() == path)

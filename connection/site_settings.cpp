@@ -79,7 +79,7 @@ TSiteSettings::TSiteSettings(ftp::TIdFTP& ftp, ftp::TIdSocksInfo& socks)
 
 bool TSiteSettings::LoadStoredSite(Tdm& data, const std::string& siteName) {
     {
-        OpenTable table(*data.Tftpsite);
+        OpenTable table(*data.Tftpsite, shared::TableUse::kWrite);
         if (!table->Locate("name", siteName))
             return false;
         // The latest access is stamped before the connect, so a failed connect has it too.

@@ -16,7 +16,7 @@ std::vector<std::string> ReadSiteBookmarks(vesk::TVeskTable& bookmark, std::int3
 
 void ReplaceSiteBookmarks(vesk::TVeskTable& bookmark, std::int32_t siteId,
                           const std::vector<std::string>& paths) {
-    OpenTable table(bookmark);
+    OpenTable table(bookmark, shared::TableUse::kWrite);
     // Delete leaves the table on the row that followed, so the scan moves on only past rows
     // that stay.
     table->First();

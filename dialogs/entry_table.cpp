@@ -51,7 +51,7 @@ void EntryTable::SetColumns(const EntryValues& entry) {
 }
 
 EntryWrite EntryTable::Add(const EntryValues& entry) {
-    OpenTable table(table_);
+    OpenTable table(table_, shared::TableUse::kWrite);
     if (table->Locate(columns_.name, entry.name))
         return EntryWrite::kNameTaken;
     table->Edit();
@@ -62,7 +62,7 @@ EntryWrite EntryTable::Add(const EntryValues& entry) {
 }
 
 EntryWrite EntryTable::Update(const std::string& oldName, const EntryValues& entry) {
-    OpenTable table(table_);
+    OpenTable table(table_, shared::TableUse::kWrite);
     if (entry.name != oldName && table->Locate(columns_.name, entry.name))
         return EntryWrite::kNameTaken;
     if (!table->Locate(columns_.name, oldName))
@@ -74,7 +74,7 @@ EntryWrite EntryTable::Update(const std::string& oldName, const EntryValues& ent
 }
 
 EntryWrite EntryTable::Remove(const std::string& name) {
-    OpenTable table(table_);
+    OpenTable table(table_, shared::TableUse::kWrite);
     if (!table->Locate(columns_.name, name))
         return EntryWrite::kNoSuchEntry;
     table->Delete();

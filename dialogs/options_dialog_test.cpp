@@ -43,6 +43,12 @@ class OptionsDialog : public DialogsTest {
     }
 
     std::string Damaged() const { return "Database file '" + folder_ + "all.dat' is damaged: "; }
+    // The damage of the options in the dialog's words, with the engine's text after it.
+    std::string OptionsDamaged() const {
+        return "The options (Options dialog): damaged and cannot be read. Open Options and press "
+               "OK to write them again; until then no site connects. Details: " +
+               Damaged();
+    }
     // The text of what `read` throws, "" when it throws nothing.
     static std::string ErrorOf(const std::function<void()>& read) {
         try {
@@ -335,7 +341,10 @@ TEST_F(OptionsDialog, OkWritesTheOptionsRowAgainIntoATableRefusedAsDamaged) {
     SeedLists();
     AddRow(*dm->Toption, {Int("interval", 45), Text("transfermode", "binary")});
     shared::testing::LoseFileEnd(*dm->VeskDatabase1, 20);
-    ASSERT_EQ(ErrorOf([] { OptionsTables().ReadOptions(*dm->Toption); }).rfind(Damaged(), 0), 0u);
+    ASSERT_EQ(ErrorOf([] { OptionsTables().ReadOptions(*dm->Toption); }).rfind(OptionsDamaged(), 0),
+              0u);
+    std::vector<std::string> notices;
+    shared::SetTableNotice([&](const std::string& text) { notices.push_back(text); });
     std::vector<std::string> errors;
     ui::ScopedApplicationErrorHandler handler(
         [&](std::exception_ptr error) { errors.push_back(ui::ErrorText(error)); });
@@ -352,7 +361,14 @@ TEST_F(OptionsDialog, OkWritesTheOptionsRowAgainIntoATableRefusedAsDamaged) {
               }),
               ui::mrOk);
     ASSERT_EQ(errors.size(), 1u);  // the show's
-    EXPECT_EQ(errors[0].rfind(Damaged(), 0), 0u) << errors[0];
+    EXPECT_EQ(errors[0].rfind(OptionsDamaged(), 0), 0u) << errors[0];
+    // The lost row is written again from nothing, the damaged file kept beside it.
+    EXPECT_EQ(notices, (std::vector<std::string>{
+                           "The options (Options dialog): written again from the 0 options that "
+                           "could still be read; 1 could not. The damaged file is kept as '" +
+                           folder_ + "all.dat.damaged'."}));
+    shared::SetTableNotice(nullptr);
+    EXPECT_EQ(shared::testing::CheckedProblems(folder_ + "all.dat"), "");
     EXPECT_EQ(OptionsTables().ReadOptions(*dm->Toption),
               (OptionsValues{true, 40, "auto", "none", 2048, 1024, true}));
     EXPECT_EQ(RowCount(*dm->Toption), 1);
@@ -362,38 +378,51 @@ TEST_F(OptionsDialog, OkWritesTheOptionsRowAgainIntoATableRefusedAsDamaged) {
     EXPECT_TRUE(AllTablesClosed());
 }
 
-// A damaged command list: the dialog still shows the options row, the extensions and the
-// proxies; OK stops at the damaged list with its message and the dialog open, writing nothing:
-// only the options table is emptied to be written again, the list stays refused.
-TEST_F(OptionsDialog, ADamagedListIsShownEmptyAndStaysRefused) {
+// A damaged command list (its last row lost): the dialog shows the commands that can still be
+// read beside the options row, the extensions and the proxies, and the damage is told in the
+// dialog's words; OK writes the list again from what the dialog shows, the damaged file kept.
+TEST_F(OptionsDialog, ADamagedListShowsItsReadableRowsAndOkWritesItAgain) {
     AddRow(*dm->Toption, {Int("interval", 45), Text("transfermode", "binary")});
     AddRow(*dm->Tascext, {Text("ext", "TXT"), Flag("tf", true)});
     AddRow(*dm->Tproxy, {Text("name", "p1"), Text("server", "p.test"), Text("typename", "Site")});
+    AddRow(*dm->Tantiidle, {Text("command", "PWD"), Flag("tf", false)});
     AddRow(*dm->Tantiidle, {Text("command", "NOOP"), Flag("tf", true)});
     shared::testing::LoseFileEnd(*dm->VeskDatabase1, 20);
-    const auto readCommands = [] { OptionsTables().ReadList(*dm->Tantiidle, kCommandColumn); };
-    const std::string refusal = ErrorOf(readCommands);
-    ASSERT_EQ(refusal.rfind(Damaged(), 0), 0u) << refusal;
+    std::vector<std::string> notices;
+    shared::SetTableNotice([&](const std::string& text) { notices.push_back(text); });
     std::vector<std::string> errors;
     ui::ScopedApplicationErrorHandler handler(
         [&](std::exception_ptr error) { errors.push_back(ui::ErrorText(error)); });
     EXPECT_EQ(Run([&](TForm2& options) {
-                  EXPECT_TRUE(options.Commands().empty());
+                  EXPECT_EQ(options.Commands(), (std::vector<CheckedText>{{"PWD", false}}));
                   EXPECT_EQ(options.Extensions(), (std::vector<CheckedText>{{"TXT", true}}));
                   EXPECT_EQ(options.ListView1->topLevelItemCount(), 1);
                   EXPECT_EQ(options.SpinEdit1->Value(), 45);
                   EXPECT_TRUE(options.RadioButton3->isChecked());
                   ClickButton(options, "Button3");
-                  EXPECT_TRUE(options.isVisible());
-                  options.reject();
               }),
-              ui::mrCancel);
-    EXPECT_EQ(errors, (std::vector<std::string>{refusal, refusal}));  // the show's and OK's
-    EXPECT_EQ(ErrorOf(readCommands), refusal);
+              ui::mrOk);
+    shared::SetTableNotice(nullptr);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    ASSERT_EQ(notices.size(), 2u);
+    EXPECT_EQ(notices[0].rfind("The anti-idle commands (Options, Anti-Idle): damaged. 1 commands "
+                               "could still be read and are shown; 1 could not. Press OK in the "
+                               "Options dialog",
+                               0),
+              0u)
+        << notices[0];
+    EXPECT_NE(notices[0].find("Details: " + Damaged()), std::string::npos);
+    EXPECT_EQ(notices[1],
+              "The anti-idle commands (Options, Anti-Idle): written again from the 1 "
+              "commands that could still be read; 1 could not. The damaged file is "
+              "kept as '" +
+                  folder_ + "all.dat.damaged'.");
+    EXPECT_EQ(Entries(*dm->Tantiidle, kCommandColumn), (std::vector<CheckedText>{{"PWD", false}}));
     EXPECT_EQ(OptionsTables().ReadOptions(*dm->Toption),
-              (OptionsValues{false, 45, "binary", "", 0, 0, false}));
-    EXPECT_EQ(host_.optionReloads, 0);
+              (OptionsValues{false, 45, "binary", "none", 0, 0, false}));
+    EXPECT_EQ(host_.optionReloads, 1);
     EXPECT_TRUE(AllTablesClosed());
+    EXPECT_EQ(shared::testing::CheckedProblems(folder_ + "all.dat"), "");
 }
 
 }  // namespace

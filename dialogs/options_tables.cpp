@@ -21,7 +21,7 @@ OptionsValues OptionsTables::ReadOptions(vesk::TVeskTable& component) {
 namespace {
 
 void WriteRow(vesk::TVeskTable& component, const OptionsValues& values) {
-    OpenTable table(component);
+    OpenTable table(component, shared::TableUse::kWrite);
     table->Edit();
     table->FieldByName("eanti").SetAsBoolean(values.eanti);
     table->FieldByName("interval").SetAsInteger(values.interval);
@@ -36,15 +36,7 @@ void WriteRow(vesk::TVeskTable& component, const OptionsValues& values) {
 }  // namespace
 
 void OptionsTables::WriteOptions(vesk::TVeskTable& component, const OptionsValues& values) {
-    try {
-        WriteRow(component, values);
-    } catch (const vesk::EDatabaseDamaged&) {
-        // Every connect reads this table: refused, it would keep every site from opening. The
-        // row written here is the whole of what it holds, so nothing is lost by emptying it
-        // (which needs its header alone) and writing the row anew.
-        component.EmptyTable();
-        WriteRow(component, values);
-    }
+    WriteRow(component, values);
 }
 
 std::vector<CheckedText> OptionsTables::ReadList(vesk::TVeskTable& component,
@@ -62,7 +54,7 @@ namespace {
 
 void ReplaceRows(vesk::TVeskTable& component, const char* textColumn,
                  const std::vector<CheckedText>& entries) {
-    OpenTable table(component);
+    OpenTable table(component, shared::TableUse::kWrite);
     table->EmptyTable();
     for (const CheckedText& entry : entries) {
         table->Edit();
@@ -94,7 +86,7 @@ void OptionsTables::WriteList(vesk::TVeskTable& component, const char* textColum
 
 bool OptionsTables::SetCheckMark(vesk::TVeskTable& component, const char* textColumn,
                                  const std::string& text, bool checked) {
-    OpenTable table(component);
+    OpenTable table(component, shared::TableUse::kWrite);
     if (!table->Locate(textColumn, text))
         return false;
     table->Edit();

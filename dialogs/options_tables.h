@@ -2,7 +2,9 @@
 // The options dialog's reads and writes of the options row (table `options`) and of the
 // anti-idle command and ASCII extension lists (tables `antiidle` and `ascext`, a text and an
 // in-use mark per row). Each call opens the table and closes it again, also when it throws;
-// closing discards a row that was not posted. Errors are the engine's.
+// closing discards a row that was not posted. Reads of a damaged table give its readable rows
+// and writes write it again first (shared/damaged_tables.h). Errors are the engine's, damage
+// in the window's words.
 #include <string>
 #include <vector>
 
@@ -41,8 +43,8 @@ class OptionsTables {
   public:
     OptionsValues ReadOptions(vesk::TVeskTable& options);
     // Edits the current row (on an empty table: starts the one row) and posts it. A table
-    // refused as damaged (vesk::EDatabaseDamaged) is emptied first, when its header allows,
-    // and then takes the row; a damaged header's error passes on.
+    // refused as damaged is written again from its readable rows first (OpenTable's write),
+    // so the row takes the values in any case; a damaged header's error passes on.
     void WriteOptions(vesk::TVeskTable& options, const OptionsValues& values);
 
     // The rows of a list table (`textColumn` and `tf`) in table order.

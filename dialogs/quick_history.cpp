@@ -22,7 +22,7 @@ std::optional<QuickServer> QuickHistory::Find(const std::string& ftp) {
 }
 
 void QuickHistory::Save(const QuickServer& server) {
-    OpenTable table(table_);
+    OpenTable table(table_, shared::TableUse::kWrite);
     if (table->Locate("ftp", server.ftp)) {
         table->Edit();
     } else {
@@ -38,7 +38,7 @@ void QuickHistory::Save(const QuickServer& server) {
 }
 
 void QuickHistory::Clear() {
-    OpenTable table(table_);
+    OpenTable table(table_, shared::TableUse::kWrite);
     table->EmptyTable();
 }
 

@@ -83,7 +83,7 @@ std::optional<SiteSettings> SiteTable::Read(const std::string& name) {
 }
 
 SiteWrite SiteTable::Add(const SiteSettings& site, const std::string& stamp) {
-    OpenTable table(table_);
+    OpenTable table(table_, shared::TableUse::kWrite);
     if (table->Locate("name", site.name))
         return SiteWrite::kNameTaken;
     table->Edit();
@@ -99,7 +99,7 @@ SiteWrite SiteTable::Add(const SiteSettings& site, const std::string& stamp) {
 
 SiteWrite SiteTable::Update(const std::string& oldName, const SiteSettings& site,
                             const std::string& stamp) {
-    OpenTable table(table_);
+    OpenTable table(table_, shared::TableUse::kWrite);
     if (site.name != oldName && table->Locate("name", site.name))
         return SiteWrite::kNameTaken;
     if (!table->Locate("name", oldName))

@@ -9,6 +9,8 @@
 #include <QTabWidget>
 #include <QToolButton>
 
+#include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,7 @@
 #include "platform/ui/list_view.h"
 #include "platform/ui/modal_result.h"
 #include "platform/ui/owner_data_model.h"
+#include "tools/table_listing.h"
 
 namespace dialogs::testing {
 namespace {
@@ -526,6 +529,104 @@ TEST_F(TaskDialogs, APagesAddTaskOpensADownloadTaskOfItsSelection) {
     });
     EXPECT_EQ(box.ShowAddTask(page), ui::mrCancel);
     EXPECT_EQ(driver_.DialogsDriven(), 1);
+}
+
+}  // namespace
+}  // namespace dialogs::testing
+
+namespace dialogs::testing {
+namespace {
+
+// What `vesk dump` shows of `table`.
+std::string Dumped(const std::string& file, const std::string& table) {
+    std::ostringstream text;
+    vesktool::DumpTable(file, table, text);
+    return text.str();
+}
+
+// A category never edited (its description never written) stays as it is, byte for byte as
+// `vesk dump` shows it, whatever task is written beside it: a write of one row changes no other.
+// So also when the tasks or their files were damaged (their newest row cut off the file) and
+// the first write writes them again.
+TEST_F(TaskDialogs, WritingATaskLeavesACategoryThatWasNeverEditedAsItWas) {
+    for (const char* damaged : {"", "taskd", "taskd2"}) {
+        SCOPED_TRACE(damaged);
+        const std::string file = dm->VeskDatabase1->FileName();
+        dm->VeskDatabase1->SetConnected(false);
+        std::filesystem::remove(file);
+        shared::testing::MakeDatabaseFile(file, "all.schema");
+        dm->VeskDatabase1->SetConnected(true);
+        AddRow(*dm->Ttask, {Text("name", "untouched")});
+        AddRow(*dm->Ttask, {Text("name", "other")});
+        AddRow(*dm->Ttaskd, {Int("taskid", 2), Text("name", "old"), Text("type", "Upload")});
+        AddRow(*dm->Ttaskd2, {Int("id", 1), Text("files", "old.txt")});
+        if (std::string(damaged) == "taskd")
+            AddRow(*dm->Ttaskd, {Int("taskid", 2), Text("name", "cut"), Text("type", "Upload")});
+        if (std::string(damaged) == "taskd2")
+            AddRow(*dm->Ttaskd2, {Int("id", 1), Text("files", "cut.txt")});
+        if (*damaged != '\0')
+            shared::testing::LoseFileEnd(*dm->VeskDatabase1, 4);
+        const std::string categories = Dumped(file, "task");
+        tree_.categories = {{1, "untouched"}, {2, "other"}};
+        const auto save = [&](std::int32_t editedId, int category, const std::string& name) {
+            TForm13 form(tree_, folder_);
+            if (editedId != 0)
+                form.SetEditMode(editedId, name);
+            FillLists(form, 0, category);
+            form.Edit1->setText(QString::fromStdString(name));
+            form.Memo1->setPlainText("about");
+            form.AddFileRow(kA);
+            form.Button5Click();
+        };
+        save(0, 0, "in the untouched one");
+        save(0, 1, "in the other");
+        save(2, 1, "moved to the other");
+        save(3, 0, "moved back");
+        tasks::DeleteTask(1);
+        EXPECT_EQ(Dumped(file, "task"), categories);
+        EXPECT_EQ(RowCount(*dm->Ttaskd), 2);
+        EXPECT_EQ(shared::testing::CheckedProblems(file), "");
+        std::vector<std::filesystem::path> copies;
+        for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
+            if (entry.path().filename().string().find(".damaged") != std::string::npos)
+                copies.push_back(entry.path());
+        }
+        for (const std::filesystem::path& copy : copies)
+            std::filesystem::remove(copy);
+    }
+}
+
+// Deleting a category when its tasks and their files were damaged (the newest row of each cut
+// off the file): each table is written again from its readable rows first, then the category's
+// tasks and their files go, and the other category's stay with their ids.
+TEST_F(TaskDialogs, DeletingACategoryWritesDamagedTaskTablesAgainFirst) {
+    for (const char* damaged : {"taskd", "taskd2"}) {
+        SCOPED_TRACE(damaged);
+        const std::string file = dm->VeskDatabase1->FileName();
+        dm->VeskDatabase1->SetConnected(false);
+        std::filesystem::remove(file);
+        shared::testing::MakeDatabaseFile(file, "all.schema");
+        dm->VeskDatabase1->SetConnected(true);
+        const std::int32_t doomed = AddCategory("doomed");
+        const std::int32_t kept = AddCategory("kept");
+        const std::int32_t gone = AddTask(doomed, "gone", {kA});
+        const std::int32_t stays = AddTask(kept, "stays", {kB});
+        if (std::string(damaged) == "taskd")
+            AddRow(*dm->Ttaskd, {Int("taskid", kept), Text("name", "cut"), Text("type", "Upload")});
+        else
+            AddRow(*dm->Ttaskd2, {Int("id", stays), Text("files", "cut.txt")});
+        shared::testing::LoseFileEnd(*dm->VeskDatabase1, 4);
+        tasks::DeleteCategory(doomed);
+        EXPECT_EQ(shared::testing::CheckedProblems(file), "");
+        EXPECT_TRUE(std::filesystem::exists(file + ".damaged"));
+        const std::vector<tasks::CategoryRows> tree = tasks::ReadTaskTree();
+        ASSERT_EQ(tree.size(), 1u);
+        ASSERT_EQ(tree[0].tasks.size(), 1u);
+        EXPECT_EQ(tree[0].tasks[0].id, stays);
+        EXPECT_TRUE(tasks::ReadTaskFiles(gone).empty());
+        EXPECT_EQ(tasks::ReadTaskFiles(stays), (std::vector<rtaskupdown>{kB}));
+        std::filesystem::remove(file + ".damaged");
+    }
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ void SetLocalFolder(vesk::TField& field, const std::string& local) {
 }
 
 void AppendFiles(std::int32_t id, const std::vector<rtaskupdown>& files) {
-    OpenTable table(*dm->Ttaskd2);
+    OpenTable table(*dm->Ttaskd2, shared::TableUse::kWrite);
     for (const rtaskupdown& file : files) {
         table->Append();
         table->FieldByName("id").SetAsInteger(id);
@@ -127,7 +127,7 @@ bool CategoryExists(std::int32_t id) {
 }
 
 std::int32_t AddCategory(const std::string& name, const std::string& description) {
-    OpenTable table(*dm->Ttask);
+    OpenTable table(*dm->Ttask, shared::TableUse::kWrite);
     table->Append();
     SetText(*table, "name", name);
     SetText(*table, "desc", description);
@@ -136,7 +136,7 @@ std::int32_t AddCategory(const std::string& name, const std::string& description
 }
 
 bool UpdateCategory(std::int32_t id, const std::string& name, const std::string& description) {
-    OpenTable table(*dm->Ttask);
+    OpenTable table(*dm->Ttask, shared::TableUse::kWrite);
     if (!table->Locate("id", id))
         return false;
     table->Edit();
@@ -148,7 +148,7 @@ bool UpdateCategory(std::int32_t id, const std::string& name, const std::string&
 
 void DeleteCategory(std::int32_t id) {
     {
-        OpenTable table(*dm->Ttask);
+        OpenTable table(*dm->Ttask, shared::TableUse::kWrite);
         if (table->Locate("id", id))
             table->Delete();
     }
@@ -165,20 +165,20 @@ void DeleteCategory(std::int32_t id) {
     // Each table is walked once, whatever the number of tasks: file rows first, as DeleteTask
     // does, so a failure never leaves file rows whose task is gone.
     {
-        OpenTable table(*dm->Ttaskd2);
+        OpenTable table(*dm->Ttaskd2, shared::TableUse::kWrite);
         DeleteRowsWhere(*table, "id",
                         [&taskIds](std::int32_t value) { return taskIds.contains(value); });
     }
-    OpenTable table(*dm->Ttaskd);
+    OpenTable table(*dm->Ttaskd, shared::TableUse::kWrite);
     DeleteRowsOf(*table, "taskid", id);
 }
 
 void DeleteTask(std::int32_t id) {
     {
-        OpenTable table(*dm->Ttaskd2);
+        OpenTable table(*dm->Ttaskd2, shared::TableUse::kWrite);
         DeleteRowsOf(*table, "id", id);
     }
-    OpenTable table(*dm->Ttaskd);
+    OpenTable table(*dm->Ttaskd, shared::TableUse::kWrite);
     if (table->Locate("id", id))
         table->Delete();
 }
@@ -215,7 +215,7 @@ std::optional<std::int32_t> AddTask(const TaskValues& values) {
     {
         // The table's order is its primary index on id, so the new row is current after the
         // post and its key can be read.
-        OpenTable table(*dm->Ttaskd);
+        OpenTable table(*dm->Ttaskd, shared::TableUse::kWrite);
         table->Insert();
         WriteTask(*table, values);
         id = table->FieldByName("id").AsInteger();
@@ -228,14 +228,14 @@ bool UpdateTask(std::int32_t id, const TaskValues& values) {
     if (!CategoryExists(values.categoryId))
         return false;
     {
-        OpenTable table(*dm->Ttaskd);
+        OpenTable table(*dm->Ttaskd, shared::TableUse::kWrite);
         if (!table->Locate("id", id))
             return false;
         table->Edit();
         WriteTask(*table, values);
     }
     {
-        OpenTable table(*dm->Ttaskd2);
+        OpenTable table(*dm->Ttaskd2, shared::TableUse::kWrite);
         DeleteRowsOf(*table, "id", id);
     }
     AppendFiles(id, values.files);

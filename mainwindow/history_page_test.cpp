@@ -460,19 +460,34 @@ TEST_F(HistoryPage, ClearHistoryEmptiesBothTablesAndLeavesSitesAndDirections) {
 }
 
 // A history whose details are refused as damaged (the file lost their index chunk and the end
-// of their record): the refresh reports the damage and still offers Clear history, which
-// empties both tables; the tree then shows the sites and their directions, and new rows load.
+// of their record): the refresh shows what can still be read and names the damage in the
+// History page's words; Clear history first writes the damaged details again (a copy of the
+// damaged file kept beside it, and said so), then empties both tables; the tree then shows
+// the sites and their directions, and new rows load.
 TEST_F(HistoryPage, ARefreshThatMeetsADamagedHistoryStillOffersTheClear) {
     const std::int32_t a = AddSite("alpha");
     AddHistoryDetail(AddHistoryHead(a, "Download", "Monday, 7 December 2026"), {"x.txt"});
     shared::testing::LoseFileEnd(*dm->VeskDatabase1, 9000);
     TForm1& form = ShowForm();
     form.ToolButton1->click();
-    EXPECT_EQ(form.LastErrorText().rfind("Database file '" + folder_ + "all.dat' is damaged: ", 0),
+    const std::string damage = "Database file '" + folder_ + "all.dat' is damaged: ";
+    EXPECT_EQ(form.LastErrorText().rfind("The history (History page): damaged. 0 entries could "
+                                         "still be read and are shown; 1 could not. Use Clear "
+                                         "historys on the History page",
+                                         0),
               0u)
         << form.LastErrorText();
+    EXPECT_NE(form.LastErrorText().find("Details: " + damage), std::string::npos);
+    EXPECT_EQ(Tree(), (std::vector<std::string>{"alpha  (ftp.example.org) [0] site 1",
+                                                "  Upload [2] site 1", "  Download [3] site 1",
+                                                "    Monday, 7 December 2026 [1] site 1"}));
     ASSERT_TRUE(form.ToolButton7->isEnabled());
     form.ToolButton7->click();
+    EXPECT_EQ(form.LastErrorText(),
+              "The history (History page): written again from the 0 entries that could still "
+              "be read; 1 could not. The damaged file is kept as '" +
+                  folder_ + "all.dat.damaged'.");
+    EXPECT_TRUE(std::filesystem::exists(folder_ + "all.dat.damaged"));
     EXPECT_TRUE(Column(*dm->Thm, "date").empty());
     EXPECT_TRUE(Column(*dm->Thd, "lofile").empty());
     EXPECT_EQ(Tree(), (std::vector<std::string>{"alpha  (ftp.example.org) [0] site 1",

@@ -60,7 +60,7 @@ THistoryDetailsByHead ReadHistoryDetailsByHead(vesk::TVeskTable& hdital) {
 }
 
 bool DeleteHistoryDetail(Tdm& data, std::int32_t key) {
-    OpenTable details(*data.Thd);
+    OpenTable details(*data.Thd, shared::TableUse::kWrite);
     if (!details->Locate("key", key))
         return false;
     details->Delete();
@@ -70,13 +70,13 @@ bool DeleteHistoryDetail(Tdm& data, std::int32_t key) {
 void DeleteHistoryDay(Tdm& data, const std::vector<std::int32_t>& keys, std::int32_t siteId,
                       const std::string& date, bool upload) {
     {
-        OpenTable details(*data.Thd);
+        OpenTable details(*data.Thd, shared::TableUse::kWrite);
         for (const std::int32_t key : keys) {
             if (details->Locate("key", key))
                 details->Delete();
         }
     }
-    OpenTable heads(*data.Thm);
+    OpenTable heads(*data.Thm, shared::TableUse::kWrite);
     heads->First();
     while (!heads->Eof()) {
         // Delete leaves the table on the row that followed.
@@ -90,9 +90,12 @@ void DeleteHistoryDay(Tdm& data, const std::vector<std::int32_t>& keys, std::int
 }
 
 void ClearHistoryTables(Tdm& data) {
-    // Through the closed components, which read no row: a history whose rows are refused as
-    // damaged is emptied as well.
+    // Through the closed components, which read no row. A history refused as damaged is
+    // first written again from its readable rows (its damaged file kept), as any first write
+    // to it is; then it is emptied as the user asked.
+    shared::PrepareClosedWrite(*data.Thm);
     data.Thm->EmptyTable();
+    shared::PrepareClosedWrite(*data.Thd);
     data.Thd->EmptyTable();
 }
 

@@ -45,6 +45,7 @@
 #include "platform/ui/shared_icons.h"
 #include "platform/ui/shell_list_view.h"
 #include "platform/ui/ui_services.h"
+#include "shared/damaged_tables.h"
 #include "shared/list_file.h"
 #include "shared/open_table.h"
 #include "shared/tab_sheet.h"
@@ -68,6 +69,8 @@ TForm1::TForm1(std::string programFolder, QWidget* parent)
     setWindowTitle(QString::fromLatin1(kTitle));
     errorHandler_ = std::make_unique<ui::ScopedApplicationErrorHandler>(
         [this](std::exception_ptr error) { ApplicationEvents1Exception(error); });
+    // A damaged list read on, or written again, is told where errors are shown.
+    shared::SetTableNotice([this](const std::string& text) { ShowStatusText(text); });
 
     auto* central = new QWidget(this);
     auto* column = new QVBoxLayout(central);
@@ -187,6 +190,7 @@ TForm1::~TForm1() {
     // window's handlers, which would act on a window that is no longer whole; the error
     // handler goes back first for the same reason.
     errorHandler_.reset();
+    shared::SetTableNotice(nullptr);
     sites_->OnOpenSite = nullptr;
     sites_->OnSiteRenamed = nullptr;
     pages_->OnNewSitePage = nullptr;
@@ -303,9 +307,14 @@ void TForm1::FormShow() {
     // The table name after the database name: setting a database name clears the table name.
     dm->Tftpb->SetDatabaseName(programFolder_ + kBookmarkDatabaseFile);
     dm->Tftpb->SetTableName(kBookmarkTable);
-    LoadSiteList();
-    LoadTaskTree();
-    LoadMainLayout();
+    // The password of an enciphered file is asked once, here: a start stopped at it reads
+    // no list and keeps the saved layout.
+    database.CheckCanAccess();
+    // Each fills on its own: a list that cannot be read is reported, and the others still
+    // show, so one damaged table never keeps the window from opening sites.
+    ui::RunGuarded([this] { LoadSiteList(); });
+    ui::RunGuarded([this] { LoadTaskTree(); });
+    ui::RunGuarded([this] { LoadMainLayout(); });
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
@@ -338,6 +347,11 @@ void TForm1::ApplicationEvents1Exception(std::exception_ptr error) {
         lastErrorText_ = "unknown error";
     }
     statusBar()->showMessage(ui::ToQt(lastErrorText_));
+}
+
+void TForm1::ShowStatusText(const std::string& text) {
+    lastErrorText_ = text;
+    statusBar()->showMessage(ui::ToQt(text));
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {

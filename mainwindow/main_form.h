@@ -7,7 +7,8 @@
 //
 // Life: the constructor is the window's creation (FormCreate: it reads the local bookmarks and
 // touches no table); the first show runs FormShow under the handler guard (connects the
-// database of the data module `dm`, fills the site list, applies the saved layout); closing the
+// database of the data module `dm`, then fills the site list, fills the task tree and applies
+// the saved layout, each on its own: an error of one is reported and the others run); closing the
 // window runs FormClose, which shuts every connection page down from the highest number and
 // saves the layout. While the window lives, ApplicationEvents1Exception is the application
 // error handler.
@@ -176,7 +177,10 @@ class TForm1 : public QMainWindow, public TPageHost, public TDialogsHost {
     // The application error handler: shows the error's text in the status line (no modal
     // box); the server closing the connection gets its own wording.
     void ApplicationEvents1Exception(std::exception_ptr error);
-    // What the status line last reported ("" before any error).
+    // Shows `text` in the status line, as an error is shown; the damaged-table notices
+    // (shared/damaged_tables.h) come here, so a list written again replaces its damage message.
+    void ShowStatusText(const std::string& text);
+    // What the status line last reported ("" before any error or notice).
     const std::string& LastErrorText() const { return lastErrorText_; }
 
     // ---- site list ----

@@ -2,6 +2,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include "engine/file_builder.h"
 #include "engine/login_prompt.h"
@@ -102,6 +103,45 @@ TEST_F(StartUp, UnusableDatabaseOpensTheWindowWithOnlyTheNewSiteItem) {
         }
         EXPECT_EQ(ReadBytes(folder_ + "forminfo.ini"), layout);
         form_.reset();
+    }
+}
+
+// The first show fills the site list, the task tree and the layout each on its own: a list
+// whose table cannot be read is reported in the status line, and the others still show.
+TEST_F(StartUp, AListThatCannotBeReadLeavesTheOthersAndTheLayoutToShow) {
+    AddSite("alpha");
+    {
+        OpenTable task(*dm->Ttask);
+        task->Append();
+        task->FieldByName("name").SetAsString("daily");
+        task->Post();
+    }
+    dm->VeskDatabase1->SetConnected(false);
+    struct Case {
+        const char* name;
+        vesk::TVeskTable* unreadable;
+        std::vector<std::string> sites;
+        int categories;
+    };
+    const Case cases[] = {
+        {"task tree", dm->Ttask.get(), {"NewFTPSite", "alpha"}, 0},
+        {"site list", dm->Tftpsite.get(), {"NewFTPSite"}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteSavedLayout();
+        const std::string stored = c.unreadable->TableName();
+        c.unreadable->SetTableName("lost");  // as a table that no longer reads at all
+        TForm1& form = ShowForm();
+        EXPECT_NE(form.LastErrorText().find("lost"), std::string::npos) << form.LastErrorText();
+        EXPECT_EQ(SiteItems(), c.sites);
+        EXPECT_EQ(form.TreeView2->topLevelItemCount(), c.categories);
+        EXPECT_EQ(form.PageControl2->currentIndex(), 1);  // the saved layout is applied
+        form.close();
+        QApplication::processEvents();
+        form_.reset();
+        dm->VeskDatabase1->SetConnected(false);
+        c.unreadable->SetTableName(stored);
     }
 }
 

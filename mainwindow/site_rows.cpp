@@ -48,7 +48,7 @@ std::optional<std::string> SiteDescription(vesk::TVeskTable& ftpsite, const std:
 
 RenameOutcome RenameSiteRow(vesk::TVeskTable& ftpsite, const std::string& oldName,
                             const std::string& newName) {
-    OpenTable table(ftpsite);
+    OpenTable table(ftpsite, shared::TableUse::kWrite);
     if (table->Locate("name", newName))
         return RenameOutcome::kNameTaken;
     if (!table->Locate("name", oldName))
@@ -64,7 +64,7 @@ void DeleteHistoryOfSite(Tdm& data, std::int32_t siteId) {
     // under one of them. Delete leaves the table on the row that followed.
     std::unordered_set<std::int32_t> keys;
     {
-        OpenTable heads(*data.Thm);
+        OpenTable heads(*data.Thm, shared::TableUse::kWrite);
         heads->First();
         while (!heads->Eof()) {
             if (heads->FieldByName("id").AsInteger() == siteId) {
@@ -75,7 +75,7 @@ void DeleteHistoryOfSite(Tdm& data, std::int32_t siteId) {
             }
         }
     }
-    OpenTable details(*data.Thd);
+    OpenTable details(*data.Thd, shared::TableUse::kWrite);
     details->First();
     while (!details->Eof()) {
         if (keys.count(details->FieldByName("id").AsInteger()) != 0)
@@ -86,7 +86,7 @@ void DeleteHistoryOfSite(Tdm& data, std::int32_t siteId) {
 }
 
 void DeleteSiteWithHistory(Tdm& data, const std::string& name) {
-    OpenTable sites(*data.Tftpsite);
+    OpenTable sites(*data.Tftpsite, shared::TableUse::kWrite);
     if (!sites->Locate("name", name))
         return;
     DeleteHistoryOfSite(data, sites->FieldByName("id").AsInteger());

@@ -7,6 +7,7 @@
 
 #include "engine/database.h"
 #include "engine/file_builder.h"
+#include "tools/file_check.h"
 #include "tools/schema_parser.h"
 
 namespace shared::testing {
@@ -27,6 +28,13 @@ void LoseFileEnd(vesk::TVeskDatabase& database, std::uintmax_t bytes) {
     const std::string& file = database.FileName();
     std::filesystem::resize_file(file, std::filesystem::file_size(file) - bytes);
     database.SetConnected(connected);
+}
+
+std::string CheckedProblems(const std::string& file) {
+    std::string text;
+    for (const std::string& problem : vesktool::CheckDatabaseFile(file))
+        text += problem + "\n";
+    return text;
 }
 
 }  // namespace shared::testing

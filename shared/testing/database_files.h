@@ -18,4 +18,7 @@ void MakeDatabaseFile(const std::string& file, const std::string& schemaName);
 // disconnected meanwhile, then connected again when it was. Throws the file system's error.
 void LoseFileEnd(vesk::TVeskDatabase& database, std::uintmax_t bytes);
 
+// What `vesk check` names in `file`, one problem a line; "" when the file is sound.
+std::string CheckedProblems(const std::string& file);
+
 }  // namespace shared::testing

@@ -1,9 +1,9 @@
 // The real program under Xvfb, driven through its accessibility tree, on an "all.dat" that lost
 // its end, against pyftpdlib:
-// - the history's details lost their last record: a download arrives but its row stays failed
-//   in the queue; the History page's refresh meets the damage and still offers "Clear
-//   historys", which empties the history; the failed row and two more downloads then run
-//   through and show on the History page (zantrope-damaged-history.png);
+// - the history's details lost their last record: a download arrives and its row is recorded,
+//   the details being written again first (the status line says so); "Clear historys" then
+//   empties the history, and two more downloads show on the History page
+//   (zantrope-damaged-history.png);
 // - the options row was lost: the site does not connect; the Options dialog shows what it can
 //   read and its OK writes the options again; the site then connects and lists its folder
 //   (zantrope-damaged-options.png).
@@ -48,7 +48,7 @@ class DamagedTablesScreenshot : public PageRig {
     }
 };
 
-TEST_F(DamagedTablesScreenshot, AClearedHistoryTakesTheFailedRowAndTwoMoreDownloads) {
+TEST_F(DamagedTablesScreenshot, ADownloadWritesTheHistoryAgainAndAClearTakesTwoMore) {
     ftptest::PyftpdlibServer server("alice", "secret");
     const std::string served = server.account().local_folder;
     const std::vector<std::string> names = {"b.bin", "c.bin", "d.bin"};
@@ -71,58 +71,42 @@ TEST_F(DamagedTablesScreenshot, AClearedHistoryTakesTheFailedRowAndTwoMoreDownlo
     ProgramOnXvfb x(program, {"HOME=" + folder_});
     ASSERT_TRUE(x.Started());
     ASSERT_TRUE(OpenListedSite(x, server, "local pyftpdlib", "alice"));
-    // The file arrives, its history cannot be written: the log names the damage and the row
-    // stays in the queue with its status.
+    // The file arrives and its history is recorded: the details are written again first.
     Download(x, "b\\.bin", target, arrived("b.bin"));
-    const Control queued = Control::Of("table cell", "Downloading\\.\\.\\.\\(.*\\)");
-    EXPECT_TRUE(x.Locate(Control::Of("table cell", "Database file .* is damaged: .*"), kAppear))
+    EXPECT_TRUE(x.Locate(Control::Of("status bar",
+                                     "The history \\(History page\\): written "
+                                     "again from the 0 entries .*"),
+                         kAppear))
         << x.Dump();
-    EXPECT_TRUE(x.Locate(queued, kAppear)) << x.Dump();
+    EXPECT_TRUE(std::filesystem::exists(folder_ + "all.dat.damaged"));
     const auto enabled = [&](const Control& control) {
         return WaitFor([&] { return x.States(control).find("enabled") != std::string::npos; },
                        kAppear);
     };
-    // The failure's abort leaves the page connected, logs in anew, or leaves it disconnected;
-    // disconnected, its connect button logs in again. The pause paces the abort; nothing is timed.
-    std::this_thread::sleep_for(seconds(5));
-    if (x.Count(Control::Of("table cell", "Disconnected from server\\.")) > 0) {
-        ASSERT_TRUE(x.Click(Control::Of("push button", "Disconnect"))) << x.Dump();
-        ASSERT_TRUE(
-            WaitFor([&] { return x.Count(Control::Of("table cell", "LIST")) >= 2; }, kAppear))
-            << x.Dump();
-    }
 
-    // The refresh meets the damage and still offers the clear.
+    // The clear empties the history; two more downloads show on the History page.
     ASSERT_TRUE(x.Click(Control::Of("page tab", "History")));
     ASSERT_TRUE(x.Click(Control::Of("push button", "Show/Refresh hostorys"))) << x.Dump();
     const Control clear = Control::Of("push button", "Clear historys");
     ASSERT_TRUE(enabled(clear)) << x.Dump();
     ASSERT_TRUE(x.Click(clear));
-    // The failed row runs again with the next download, then that one, then one more. Its file
-    // is removed first: a run asks about a file already there in a window that the
-    // accessibility tree does not show (the offscreen test answers that question).
-    std::filesystem::remove(target + "/b.bin");
-    Download(x, "c\\.bin", target, [] { return true; });
-    // A run asked for while the page is still busy after the failure's abort may only queue its
-    // entry; the next download's run then takes every entry waiting.
-    if (WaitFor(arrived("c.bin"), seconds(20))) {
-        ASSERT_TRUE(enabled(Control::Of("push button", "Make new directory"))) << x.Dump();
-    }
+    Download(x, "c\\.bin", target, arrived("c.bin"));
     Download(x, "d\\.bin", target, arrived("d.bin"));
     for (const std::string& name : names)
         EXPECT_TRUE(WaitFor(arrived(name), seconds(60))) << name << " did not arrive";
 
     ASSERT_TRUE(x.Click(Control::Of("push button", "Show/Refresh hostorys")));
     ASSERT_TRUE(x.Click(Control::Of("push button", "Expand")));
-    // The remote list shows each file too: the tree's row is a second one. The queue is empty.
-    for (const char* name : {"b\\.bin", "c\\.bin", "d\\.bin"})
+    // The remote list shows each file too: the tree's row is a second one; b.bin was cleared.
+    for (const char* name : {"c\\.bin", "d\\.bin"})
         EXPECT_TRUE(WaitFor([&] { return x.Count(Row(name)) == 2; }, kAppear)) << name << "\n"
                                                                                << x.Dump();
-    EXPECT_EQ(x.Count(queued), 0);
+    EXPECT_EQ(x.Count(Row("b\\.bin")), 1);
     EXPECT_GT(x.Screenshot(Build() + "zantrope-damaged-history.png"), 50);
     ASSERT_TRUE(x.Click(Control::Of("push button", "Exit")));
     ASSERT_TRUE(WaitFor([&] { return !x.Running(); }, seconds(15)));
     EXPECT_EQ(VeskCheck(folder_ + "all.dat"), "");
+    EXPECT_FALSE(std::filesystem::exists(folder_ + "all.dat.damaged-2"));
 }
 
 TEST_F(DamagedTablesScreenshot, TheOptionsDialogWritesLostOptionsAgainAndTheSiteConnects) {

@@ -1,7 +1,9 @@
-// The two tables every transfer and every connect need, damaged by a file that lost its end,
-// through the main window against pyftpdlib: a history whose details are refused is cleared from
-// the History page, after which the failed queue row and later downloads run through and show
-// there; an options table whose row is refused keeps every site from connecting until the
+// Tables of "all.dat" and "FTPBookmark.dat" damaged one at a time, through the main window
+// and its lists: a damaged table stops only what reads it; every list shows the rows that can
+// still be read and names the damage in the window's words; the first write writes the table
+// again from those rows (ids kept), keeps a copy of the damaged file beside it and says so.
+// Against pyftpdlib: a download into a damaged history is recorded once the history is
+// written again; an options table whose row is lost keeps every site from connecting until the
 // Options dialog's OK writes the row again. `vesk check` names nothing afterwards.
 #include <gtest/gtest.h>
 
@@ -9,13 +11,28 @@
 #include <QTreeWidget>
 
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "connection/history_writer.h"
+#include "connection/queue_run.h"
+#include "connection/remote_bookmarks.h"
 #include "connection/transfer_queue.h"
+#include "dialogs/bookmark_rows.h"
+#include "dialogs/entry_table.h"
+#include "dialogs/options_tables.h"
+#include "dialogs/quick_history.h"
+#include "dialogs/site_table.h"
+#include "dialogs/task_tables.h"
+#include "mainwindow/history_tables.h"
 #include "platform/ui/handler_guard.h"
 #include "platform/ui/testing/gtest_failure.h"
 #include "platform/ui/testing/modal_driver.h"
+#include "shared/table_words.h"
+#include "shared/testing/database_files.h"
 #include "tests/ftp_servers/file_bytes.h"
 #include "tests/ftp_servers/server_fixture.h"
 #include "tests/pages/page_rig.h"
@@ -61,7 +78,347 @@ class DamagedTables : public PageRig {
     ui::ModalDriver driver_{ui::GtestFailure()};
 };
 
-TEST_F(DamagedTables, AClearedHistoryTakesTheFailedRowAndTheLaterDownloads) {
+// A row of `component` from field texts (the engine reads numbers and "True" from text).
+void AddRow(vesk::TVeskTable& component,
+            const std::vector<std::pair<const char*, std::string>>& values) {
+    OpenTable table(component, shared::TableUse::kWrite);
+    table->Append();
+    for (const auto& [field, value] : values)
+        table->FieldByName(field).SetAsString(value);
+    table->Post();
+}
+
+// Every row of `component` that can be read, all its fields as text ("a|b|c").
+std::vector<std::string> ReadableRows(vesk::TVeskTable& component) {
+    OpenTable table(component);
+    std::vector<std::string> rows;
+    for (table->First(); !table->Eof(); table->Next()) {
+        std::string row;
+        for (std::int32_t f = 0; f < table->Fields().Count(); ++f)
+            row += (f == 0 ? "" : "|") + table->Fields().Fields(f).AsString();
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// One table damaged alone: its rows (written last, so a cut of the file's last bytes takes
+// the newest of them), what the window shows of its list afterwards, and the window's first
+// write to it.
+struct TableCase {
+    const char* table;
+    std::function<vesk::TVeskTable&()> component;
+    std::function<void()> addRows;
+    std::function<std::vector<std::string>()> shown;
+    std::vector<std::string> expected;  // the list as shown: the rows that survived
+    std::function<void()> write;
+};
+
+dialogs::EntryValues NewEntry() {
+    dialogs::EntryValues entry;
+    entry.name = "new";
+    entry.address = "n.test";
+    return entry;
+}
+
+std::vector<TableCase> TableCases(std::int32_t siteId) {
+    using namespace std::string_literals;
+    const std::string site = std::to_string(siteId);
+    const auto entries = [](dialogs::EntryKind kind) {
+        std::vector<std::string> names;
+        for (const dialogs::EntryRow& row :
+             dialogs::EntryTable(kind == dialogs::EntryKind::kProxy ? *dm->Tproxy : *dm->Tsocks,
+                                 dialogs::ColumnsOf(kind))
+                 .Rows())
+            names.push_back(row.name);
+        return names;
+    };
+    const auto texts = [](const std::vector<dialogs::CheckedText>& list) {
+        std::vector<std::string> names;
+        for (const dialogs::CheckedText& entry : list)
+            names.push_back(entry.text);
+        return names;
+    };
+    const auto tree = [] {
+        std::vector<std::string> nodes;
+        for (const tasks::CategoryRows& category : tasks::ReadTaskTree()) {
+            nodes.push_back(category.name);
+            for (const rtask& task : category.tasks)
+                nodes.push_back("  " + task.name);
+        }
+        return nodes;
+    };
+    const auto task = [](std::int32_t category, const std::string& name) {
+        tasks::TaskValues values;
+        values.categoryId = category;
+        values.name = name;
+        values.ftp = "local";
+        values.type = "Download";
+        values.files = {{false, "new.bin", "/tmp/", "/"}};
+        return values;
+    };
+    const auto history = [site] {
+        std::vector<std::string> rows;
+        OpenTable heads(*dm->Thm);
+        for (const mainwindow::HistoryHead& head : mainwindow::ReadHistoryHeads(*heads))
+            rows.push_back(head.type);
+        OpenTable records(*dm->Thd);
+        for (const auto& [key, details] : mainwindow::ReadHistoryDetailsByHead(*records))
+            for (const rhd& detail : details)
+                rows.push_back(detail.lofile);
+        return rows;
+    };
+    const auto recordTransfer = [siteId] {
+        static const rupdown entry = DownloadEntry("new.bin", "/tmp/", 1);
+        THistoryTransfer transfer;
+        transfer.siteId = siteId;
+        transfer.entry = &entry;
+        WriteHistoryRows(*dm, transfer, "Sunday, 13 December 2026");
+    };
+    return {
+        {"task",
+         []() -> vesk::TVeskTable& { return *dm->Ttask; },
+         [] {
+             AddRow(*dm->Ttask, {{"name", "kept"}});
+             AddRow(*dm->Ttask, {{"name", "lost"}});
+         },
+         tree,
+         {"kept"},
+         [] { tasks::AddCategory("new", ""); }},
+        {"taskd",
+         []() -> vesk::TVeskTable& { return *dm->Ttaskd; },
+         [] {
+             AddRow(*dm->Ttask, {{"name", "daily"}});
+             AddRow(*dm->Ttaskd, {{"taskid", "1"}, {"name", "kept"}, {"type", "Download"}});
+             AddRow(*dm->Ttaskd, {{"taskid", "1"}, {"name", "lost"}, {"type", "Download"}});
+         },
+         tree,
+         {"daily", "  kept"},
+         [task] { tasks::AddTask(task(1, "new")); }},
+        {"taskd2",
+         []() -> vesk::TVeskTable& { return *dm->Ttaskd2; },
+         [] {
+             AddRow(*dm->Ttask, {{"name", "daily"}});
+             AddRow(*dm->Ttaskd, {{"taskid", "1"}, {"name", "get"}, {"type", "Download"}});
+             AddRow(*dm->Ttaskd2, {{"id", "1"}, {"files", "kept.bin"}, {"local", "/tmp/"}});
+             AddRow(*dm->Ttaskd2, {{"id", "1"}, {"files", "lost.bin"}, {"local", "/tmp/"}});
+         },
+         [] {
+             std::vector<std::string> files;
+             for (const rtaskupdown& file : tasks::ReadTaskFiles(1))
+                 files.push_back(file.files);
+             return files;
+         },
+         {"kept.bin"},
+         [task] { tasks::AddTask(task(1, "new")); }},
+        {"ascext",
+         []() -> vesk::TVeskTable& { return *dm->Tascext; },
+         [] {
+             AddRow(*dm->Tascext, {{"ext", "TXT"}, {"tf", "True"}});
+             AddRow(*dm->Tascext, {{"ext", "HTM"}, {"tf", "True"}});
+         },
+         [] {
+             // A surviving extension is still ASCII; a lost one moves as binary.
+             return std::vector<std::string>{
+                 TQueueRun::IsAsciiTransfer("auto", ".txt").value() ? "txt ascii" : "txt binary",
+                 TQueueRun::IsAsciiTransfer("auto", ".htm").value() ? "htm ascii" : "htm binary"};
+         },
+         {"txt ascii", "htm binary"},
+         [] {
+             dialogs::OptionsTables tables;
+             tables.WriteList(*dm->Tascext, dialogs::kExtensionColumn,
+                              tables.ReadList(*dm->Tascext, dialogs::kExtensionColumn));
+         }},
+        {"antiidle",
+         []() -> vesk::TVeskTable& { return *dm->Tantiidle; },
+         [] {
+             AddRow(*dm->Tantiidle, {{"command", "NOOP"}, {"tf", "True"}});
+             AddRow(*dm->Tantiidle, {{"command", "PWD"}, {"tf", "True"}});
+         },
+         [texts] {
+             return texts(
+                 dialogs::OptionsTables().ReadList(*dm->Tantiidle, dialogs::kCommandColumn));
+         },
+         {"NOOP"},
+         [] {
+             dialogs::OptionsTables().WriteList(*dm->Tantiidle, dialogs::kCommandColumn,
+                                                {{"NOOP", true}, {"STAT", false}});
+         }},
+        {"proxy",
+         []() -> vesk::TVeskTable& { return *dm->Tproxy; },
+         [] {
+             AddRow(*dm->Tproxy, {{"name", "kept"}, {"server", "k.test"}});
+             AddRow(*dm->Tproxy, {{"name", "lost"}, {"server", "l.test"}});
+         },
+         [entries] { return entries(dialogs::EntryKind::kProxy); },
+         {"kept"},
+         [] { dialogs::EntryTable(*dm->Tproxy, dialogs::kProxyColumns).Add(NewEntry()); }},
+        {"socks",
+         []() -> vesk::TVeskTable& { return *dm->Tsocks; },
+         [] {
+             AddRow(*dm->Tsocks, {{"name", "kept"}, {"host", "k.test"}});
+             AddRow(*dm->Tsocks, {{"name", "lost"}, {"host", "l.test"}});
+         },
+         [entries] { return entries(dialogs::EntryKind::kSocks); },
+         {"kept"},
+         [] { dialogs::EntryTable(*dm->Tsocks, dialogs::kSocksColumns).Add(NewEntry()); }},
+        {"ftpsite",
+         []() -> vesk::TVeskTable& { return *dm->Tftpsite; },
+         [] {
+             AddRow(*dm->Tftpsite, {{"name", "kept"}, {"address", "k.test"}});
+             AddRow(*dm->Tftpsite, {{"name", "lost"}, {"address", "l.test"}});
+         },
+         [] { return dialogs::ReadNames(*dm->Tftpsite); },
+         {"local", "kept"},
+         [] {
+             dialogs::SiteSettings added;
+             added.name = "new";
+             added.address = "n.test";
+             dialogs::SiteTable(*dm->Tftpsite).Add(added, "2026-12-13 05:00:00");
+         }},
+        {"quickftp",
+         []() -> vesk::TVeskTable& { return *dm->Tquick; },
+         [] {
+             AddRow(*dm->Tquick, {{"ftp", "kept.test"}, {"port", "21"}});
+             AddRow(*dm->Tquick, {{"ftp", "lost.test"}, {"port", "21"}});
+         },
+         [] { return dialogs::QuickHistory(*dm->Tquick).Servers(); },
+         {"kept.test"},
+         [] {
+             dialogs::QuickServer server;
+             server.ftp = "new.test";
+             dialogs::QuickHistory(*dm->Tquick).Save(server);
+         }},
+        {"bookmark",
+         []() -> vesk::TVeskTable& { return *dm->Tftpb; },
+         [site] {
+             AddRow(*dm->Tftpb, {{"ftpid", site}, {"path", "/kept"}});
+             AddRow(*dm->Tftpb, {{"ftpid", site}, {"path", "/lost"}});
+         },
+         [siteId] { return dialogs::ReadSiteBookmarks(*dm->Tftpb, siteId); },
+         {"/kept"},
+         [siteId] { TRemoteBookmarks::AddRow(*dm->Tftpb, siteId, "/new"); }},
+        {"hmaster",
+         []() -> vesk::TVeskTable& { return *dm->Thm; },
+         [site] {
+             AddRow(*dm->Thm, {{"id", site}, {"date", "Monday"}, {"type", "Upload"}});
+             AddRow(*dm->Thm, {{"id", site}, {"date", "Monday"}, {"type", "Download"}});
+         },
+         history,
+         {"Upload"},
+         recordTransfer},
+        {"hdital",
+         []() -> vesk::TVeskTable& { return *dm->Thd; },
+         [site] {
+             AddRow(*dm->Thm, {{"id", site}, {"date", "Monday"}, {"type", "Download"}});
+             AddRow(*dm->Thd, {{"id", "1"}, {"lofile", "kept.bin"}, {"type", "Download"}});
+             AddRow(*dm->Thd, {{"id", "1"}, {"lofile", "lost.bin"}, {"type", "Download"}});
+         },
+         history,
+         {"Download", "kept.bin"},
+         recordTransfer},
+        {"options",
+         []() -> vesk::TVeskTable& { return *dm->Toption; },
+         [] {
+             AddRow(*dm->Toption, {{"interval", "30"}, {"transfermode", "binary"}});
+         },
+         [] {
+             // The one row: lost, it is not guessed; the read is refused in the window's words.
+             ui::RunGuarded([] { dialogs::OptionsTables().ReadOptions(*dm->Toption); });
+             return std::vector<std::string>();
+         },
+         {},
+         [] {
+             dialogs::OptionsValues values;
+             values.interval = 30;
+             values.transfermode = "auto";
+             dialogs::OptionsTables().WriteOptions(*dm->Toption, values);
+         }},
+    };
+}
+
+// Each table damaged alone by a cut through its newest row: the window starts and fills its
+// other lists; the damaged list shows the rows that survived and is named in the window's
+// words in the status line; its first write keeps a copy of the damaged file, writes the table
+// again with every readable row and its id, says so in the status line (which no longer shows
+// the damage), and `vesk check` names nothing.
+TEST_F(DamagedTables, EachTableShowsItsReadableRowsAndItsFirstWriteWritesItAgain) {
+    for (const char* table : {"task", "taskd", "taskd2", "ascext", "antiidle", "proxy", "socks",
+                              "ftpsite", "quickftp", "bookmark", "hmaster", "hdital", "options"}) {
+        SCOPED_TRACE(table);
+        form_.reset();
+        dm->Tftpb->Close();
+        dm->VeskDatabase1->SetConnected(false);
+        // Fresh files for each table, and no copy of an earlier case.
+        std::vector<std::filesystem::path> files;
+        for (const auto& entry : std::filesystem::directory_iterator(folder_))
+            files.push_back(entry.path());
+        for (const std::filesystem::path& path : files) {
+            if (path.filename().string().find(".dat") != std::string::npos)
+                std::filesystem::remove(path);
+        }
+        shared::testing::MakeDatabaseFile(folder_ + "all.dat", "all.schema");
+        shared::testing::MakeDatabaseFile(folder_ + "FTPBookmark.dat", "FTPBookmark.schema");
+        dm->VeskDatabase1->SetConnected(true);
+        dm->Tftpb->SetDatabaseName(folder_ + "FTPBookmark.dat");
+        dm->Tftpb->SetTableName("bookmark");
+        const std::int32_t siteId = AddServerSite({.name = "local", .port = 2121});
+        const std::vector<TableCase> cases = TableCases(siteId);
+        const TableCase& c = *std::find_if(cases.begin(), cases.end(), [&](const TableCase& each) {
+            return std::string(each.table) == table;
+        });
+        c.addRows();
+        const bool bookmarks = std::string(table) == "bookmark";
+        const std::string file = folder_ + (bookmarks ? "FTPBookmark.dat" : "all.dat");
+        dm->VeskDatabase1->SetConnected(false);
+        std::filesystem::resize_file(file, std::filesystem::file_size(file) - 4);
+        const std::string problems = shared::testing::CheckedProblems(file);
+        ASSERT_NE(problems.find("table '" + std::string(table) + "'"), std::string::npos)
+            << problems;
+        for (const char* other :
+             {"'task'", "'taskd'", "'ascext'", "'proxy'", "'socks'", "'ftpsite'", "'quickftp'",
+              "'taskd2'", "'antiidle'", "'bookmark'", "'hmaster'", "'hdital'", "'options'"}) {
+            if (other != "'" + std::string(table) + "'") {
+                EXPECT_EQ(problems.find(other), std::string::npos) << other << problems;
+            }
+        }
+
+        TForm1& form = ShowForm();
+        // The other lists of the first show fill as before.
+        if (std::string(table) != "ftpsite") {
+            EXPECT_EQ(SiteItems(), (std::vector<std::string>{"NewFTPSite", "local"}));
+        }
+        const std::string words = shared::WordsFor(table).list + std::string(": damaged");
+        EXPECT_EQ(c.shown(), c.expected);
+        EXPECT_EQ(form.LastErrorText().rfind(words, 0), 0u) << form.LastErrorText();
+        // The options' one row is not read from a damaged table: nothing of it to keep.
+        const std::vector<std::string> readable = std::string(table) == "options"
+                                                      ? std::vector<std::string>()
+                                                      : ReadableRows(c.component());
+
+        c.write();
+        const std::string copy = file + ".damaged";
+        EXPECT_EQ(form.LastErrorText().rfind(
+                      shared::WordsFor(table).list + std::string(": written again from the "), 0),
+                  0u)
+            << form.LastErrorText();
+        EXPECT_NE(form.LastErrorText().find("kept as '" + copy + "'"), std::string::npos);
+        EXPECT_TRUE(std::filesystem::exists(copy));
+        EXPECT_EQ(shared::testing::CheckedProblems(file), "");
+        const std::vector<std::string> after = ReadableRows(c.component());
+        for (const std::string& row : readable)
+            EXPECT_NE(std::find(after.begin(), after.end(), row), after.end()) << row;
+        // A second write is an ordinary one: no second copy, nothing more to tell.
+        const std::string told = form.LastErrorText();
+        c.write();
+        EXPECT_FALSE(std::filesystem::exists(file + ".damaged-2"));
+        EXPECT_EQ(form.LastErrorText(), told);
+    }
+}
+
+// The history's details lost their index chunk and the end of their record: the download
+// arrives and its row is recorded, the details being written again first (the damaged file
+// kept beside it); the queue goes on, and the later downloads are recorded too.
+TEST_F(DamagedTables, ADownloadWritesTheDamagedHistoryAgainAndIsRecorded) {
     ftptest::PyftpdlibServer server("alice", "secret");
     const std::string served = server.account().local_folder;
     const std::vector<std::string> names = {"b.bin", "c.bin", "d.bin"};
@@ -75,43 +432,30 @@ TEST_F(DamagedTables, AClearedHistoryTakesTheFailedRowAndTheLaterDownloads) {
     const std::string target = folder_ + "arrived/";
     std::filesystem::create_directories(target);
 
-    // The download arrives whole, but its history cannot be written: the row stays failed at
-    // the head with the damage in the log.
     Tfb& frame = OpenSite("local");
     ASSERT_TRUE(frame.Connected());
     frame.AddQueueEntry(DownloadEntry("b.bin", target, 30000));
     frame.StartQueueRun(false);
     EXPECT_EQ(ReadFileBytes(target + "b.bin"), ReadFileBytes(served + "b.bin"));
-    ASSERT_EQ(frame.FQueue.size(), 1u);
-    EXPECT_EQ(frame.Queue().Image(0), 1);
-    EXPECT_TRUE(LoggedDamage(frame));
-
-    // The refresh meets the damage and still offers the clear, which empties the history.
+    EXPECT_TRUE(frame.FQueue.empty());
+    EXPECT_FALSE(LoggedDamage(frame));
     TForm1& form = *form_;
-    form.ToolButton1->click();
-    EXPECT_EQ(form.LastErrorText().rfind(Damaged(), 0), 0u) << form.LastErrorText();
-    ASSERT_TRUE(form.ToolButton7->isEnabled());
-    form.ToolButton7->click();
-    EXPECT_EQ(form.TreeView1->topLevelItemCount(), 1);  // the refresh after the clear
-    EXPECT_TRUE(Column(*dm->Thm, "date").empty());
-    EXPECT_TRUE(Column(*dm->Thd, "lofile").empty());
+    EXPECT_EQ(form.LastErrorText(),
+              "The history (History page): written again from the 0 entries that could still be "
+              "read; 1 could not. The damaged file is kept as '" +
+                  folder_ + "all.dat.damaged'.");
+    EXPECT_TRUE(std::filesystem::exists(folder_ + "all.dat.damaged"));
 
-    // The failed row runs again (its file is overwritten on the question) and two more after it,
-    // once the page is connected again (the failure's abort closed the connection).
-    if (!frame.Connected())
-        frame.ConnectSite(false);
-    ASSERT_TRUE(frame.Connected());
     frame.AddQueueEntry(DownloadEntry("c.bin", target, 30001));
     frame.AddQueueEntry(DownloadEntry("d.bin", target, 30002));
-    driver_.Next([](QDialog& dialog) { ui::ClickButton(dialog, "Button3"); });
     frame.StartQueueRun(false);
-    EXPECT_EQ(driver_.DialogsDriven(), 1);
     EXPECT_TRUE(frame.FQueue.empty());
     for (const std::string& name : names)
         EXPECT_EQ(ReadFileBytes(target + name), ReadFileBytes(served + name)) << name;
     EXPECT_EQ(Column(*dm->Thd, "lofile"), names);
     form.ToolButton1->click();
     EXPECT_EQ(DownloadedOnTheHistoryPage(), names);
+    EXPECT_FALSE(std::filesystem::exists(folder_ + "all.dat.damaged-2"));
     EXPECT_EQ(VeskCheck(folder_ + "all.dat"), "");
 }
 
@@ -124,7 +468,13 @@ TEST_F(DamagedTables, SitesConnectOnceTheOptionsDialogWroteTheDamagedOptionsAgai
     TForm1& form = ShowForm();
     // As the site list's double click runs it: the error goes to the window's handler.
     ui::RunGuarded([&] { form.OpenSitePage("local", false); });
-    EXPECT_EQ(form.LastErrorText().rfind(Damaged(), 0), 0u) << form.LastErrorText();
+    EXPECT_EQ(form.LastErrorText().rfind(
+                  "The options (Options dialog): damaged and cannot be read. Open Options and "
+                  "press OK to write them again; until then no site connects. Details: " +
+                      Damaged(),
+                  0),
+              0u)
+        << form.LastErrorText();
     Tfb& frame = *form.FindFrame(form.FindSitePage("local")->Tag());
     EXPECT_FALSE(frame.Connected());
 
@@ -133,6 +483,12 @@ TEST_F(DamagedTables, SitesConnectOnceTheOptionsDialogWroteTheDamagedOptionsAgai
     form.SpeedButton1Click();
     EXPECT_EQ(driver_.DialogsDriven(), 1);
     EXPECT_EQ(Column(*dm->Toption, "transfermode"), std::vector<std::string>{"auto"});
+    // The remedy worked: the status line says so instead of naming the damage.
+    EXPECT_EQ(form.LastErrorText().rfind("The options (Options dialog): written again from the 0 "
+                                         "options that could still be read; 1 could not.",
+                                         0),
+              0u)
+        << form.LastErrorText();
 
     frame.ConnectSite(false);
     EXPECT_TRUE(frame.Connected());

@@ -1,0 +1,41 @@
+#pragma once
+// The window's words for the tables of the data module: which list or setting a table holds
+// and what the user can do when the engine refuses it as damaged. Every damage message the
+// window shows leads with these words; the engine's text (file, table, offsets) follows as the
+// detail.
+#include <cstdint>
+#include <string>
+
+#include "engine/db_error.h"
+
+namespace shared {
+
+struct TableWords {
+    const char* list;    // the list or setting as the window names it ("The FTP site list")
+    const char* rows;    // what its rows are ("sites")
+    const char* remedy;  // what the user can do about its damage (a sentence)
+};
+
+// The words for the table of that stored name; tables the window does not know get words that
+// name the table.
+TableWords WordsFor(const std::string& tableName);
+
+// A damage error in the window's words: what DamageText gives. Catching EDatabaseDamaged
+// catches it as well.
+class EDamagedList : public vesk::EDatabaseDamaged {
+  public:
+    using vesk::EDatabaseDamaged::EDatabaseDamaged;
+};
+
+// "<list>: damaged and cannot be read. <remedy> Details: <detail>"
+std::string DamageText(const std::string& tableName, const std::string& detail);
+// "<list>: damaged. <kept> <rows> could still be read and are shown; <lost> could not.
+// <remedy> Details: <detail>"
+std::string PartlyReadText(const std::string& tableName, std::int32_t kept, std::int32_t lost,
+                           const std::string& detail);
+// "<list>: written again from the <kept> <rows> that could still be read; <lost> could not.
+// The damaged file is kept as '<copy>'."
+std::string WrittenAgainText(const std::string& tableName, std::int32_t kept, std::int32_t lost,
+                             const std::string& copy);
+
+}  // namespace shared
