@@ -25,6 +25,7 @@
 #include "engine/session_list.h"
 #include "engine/table_io.h"
 #include "engine/table_io_owner.h"
+#include "engine/table_structures.h"
 #include "engine/testing/overlap_cases.h"
 #include "engine/testing/scoped_algorithms.h"
 #include "engine/testing/test_bytes.h"
@@ -627,6 +628,65 @@ TEST_F(OnDisk, AHeaderTheFileLostRefusesItsTableAlone) {
         EXPECT_TRUE(std::all_of(now.begin() + fixture.other.Header + c.keep,
                                 now.begin() + fixture.other.Header + format::kTableHeaderSize,
                                 [](std::uint8_t b) { return b == 0; }));
+    }
+}
+
+// A cut inside a record keeps what the file still holds of it: an entry whose record offset
+// survived without its deleted flag, and a blob descriptor whose offset and stored size
+// survived without its allocated size, still declare their record and the stored bytes of
+// their value, which stay reserved and are noted as lost with the rest of what the table
+// declares past the end.
+TEST(DamagedFile, WhatACutLeavesOfAnEntryOrADescriptorStillDeclaresItsStructure) {
+    const struct {
+        const char* name;
+        std::int64_t keep;  // bytes of the last structure left in the file
+        bool descriptor;    // the cut goes through proxy's last record, else through ext's entry
+    } cases[] = {
+        {"an entry without its deleted flag", 4, false},
+        {"a descriptor without its allocated size", OverlapFixture::kMemoAt + 10, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OverlapFixture f;
+        // Past the end: proxy's record of entry 2 with its memo's area 1000 bytes beyond it, or
+        // ext's record tab, its second entry pointing 3000 bytes past its end.
+        std::int64_t cutAt = 0, declared = 0, size = 0;
+        if (c.descriptor) {
+            const std::int32_t record = f.image.AppendBytes(std::vector<std::uint8_t>(
+                f.image.bytes.begin() + f.proxy.Records[2],
+                f.image.bytes.begin() + f.proxy.Records[2] + OverlapFixture::kProxyRecordSize));
+            f.image.PutI32(TestImage::RecordTabEntryAt(f.proxy, 2), record);
+            declared = record + OverlapFixture::kProxyRecordSize + 1000;
+            size = 50;
+            const std::int64_t descriptor = record + OverlapFixture::kMemoAt;
+            f.image.PutI32(descriptor + format::kBlobOffset, static_cast<std::int32_t>(declared));
+            f.image.PutI32(descriptor + format::kBlobStoredSize, static_cast<std::int32_t>(size));
+            f.image.PutI32(descriptor + format::kBlobAllocatedSize, 64);
+            cutAt = record;
+        } else {
+            const std::int32_t chunk = f.LayExtRecordTabAtTheEnd();
+            declared = chunk + format::kRecordTabChunkSize + 3000;
+            size = 4;
+            f.image.PutI32(chunk + 4 + format::kRecordTabEntrySize,
+                           static_cast<std::int32_t>(declared));
+            cutAt = chunk + 4 + format::kRecordTabEntrySize;
+        }
+        f.image.bytes.resize(static_cast<size_t>(cutAt + c.keep));
+        InMemory memory(f.image);
+        memory.Open();
+        TFileLockGuard lock(memory.file);
+        memory.file.RefreshLostEnd();
+        RefreshStructureMap(memory.file, -1);
+        const TStructureMap& map = memory.file.Structures();
+        EXPECT_EQ(map.StructureAt(declared).empty(), false) << "nothing declared there";
+        const TFileRanges reserved = map.ReservedPast(cutAt + c.keep);
+        EXPECT_TRUE(std::any_of(reserved.begin(), reserved.end(), [&](const auto& range) {
+            return range.first <= declared && declared + size <= range.second;
+        }));
+        const TFileRanges parts = map.PartsToNote(cutAt + c.keep);
+        EXPECT_TRUE(std::any_of(parts.begin(), parts.end(), [&](const auto& part) {
+            return part.first <= declared && declared + size <= part.second;
+        }));
     }
 }
 

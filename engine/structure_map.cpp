@@ -399,7 +399,12 @@ TFileRanges JoinedDownTo(TFileRanges parts, const TFileRanges& blockers, size_t 
 TFileRanges TStructureMap::PartsToNote(std::int64_t fileSize) const {
     std::vector<bool> lainOn(lost_.size(), false);  // noted parts some structure lies on
     TFileRanges parts;     // every structure of a damaged table past fileSize, and what is kept
-    TFileRanges blockers;  // every other byte a structure declares: no part may take it
+    TFileRanges blockers;  // every other byte a structure declares
+    // Of those, what a table still reads or writes: its contents, the file's part of a damaged
+    // table's structures, and every chunk (an append writes its next entry there). A sound
+    // table's deleted record, a deleted row's area, padding and the area of an empty value are
+    // never read nor written again, so a part may take them where the note would not do else.
+    TFileRanges needed;
     for (const auto& [tableNo, table] : tables_) {
         if (tableNo == kLostEndTable)
             continue;
@@ -421,6 +426,12 @@ TFileRanges TStructureMap::PartsToNote(std::int64_t fileSize) const {
             // the rows that survive reads there.
             if (!past || s.at < fileSize)
                 blockers.emplace_back(s.at, past ? fileSize : s.end);
+            const bool chunk =
+                s.kind == TStructureKind::RecordChunk || s.kind == TStructureKind::IndexChunk;
+            if (damaged && (!past || s.at < fileSize))
+                needed.emplace_back(s.at, past ? fileSize : s.end);
+            else if (!damaged && (chunk || HoldsContents(s)))
+                needed.emplace_back(s.at, chunk ? s.end : DataEnd(s));
         }
     }
     // A noted part stays while a structure lies on it: its bytes are not what the file held
@@ -428,8 +439,9 @@ TFileRanges TStructureMap::PartsToNote(std::int64_t fileSize) const {
     for (size_t p = 0; p < lost_.size(); ++p)
         if (lainOn[p])
             parts.push_back(lost_[p]);
-    return JoinedDownTo(Joined(std::move(parts)), Joined(std::move(blockers)),
-                        static_cast<size_t>(kMaxLostParts));
+    const auto most = static_cast<size_t>(kMaxLostParts);
+    return JoinedDownTo(JoinedDownTo(Joined(std::move(parts)), Joined(std::move(blockers)), most),
+                        Joined(std::move(needed)), most);
 }
 
 std::string TStructureMap::LostContentOf(std::int32_t tableNo, std::int64_t fileSize) const {

@@ -180,7 +180,10 @@ class TStructureMap {
     // the file later holds there for that table's. A noted part stays while any structure lies
     // on it; one no structure lies on any more is left out. Parts that meet are joined; past
     // the note's capacity (kMaxLostParts), neighbours are joined across the smallest gaps that
-    // hold no byte of any structure but the noted ones, so that the result may still be more
+    // hold no byte of any structure but the noted ones, then, where that is not enough, across
+    // those that hold only what no table reads or writes again (a sound table's deleted
+    // records, a deleted row's areas, padding, the area of an empty value; never a chunk, nor
+    // the file's part of a damaged table's structures), so that the result may still be more
     // than the note holds.
     TFileRanges PartsToNote(std::int64_t fileSize) const;
     // The first structure of table tableNo whose contents lie past fileSize or on a noted part:

@@ -293,5 +293,42 @@ TEST(StructureMap, PartsPastTheNotesCapacityAreJoinedAroundOtherStructures) {
               "");
 }
 
+// Where the gaps free of other structures are too few, parts are joined across a sound table's
+// deleted records, never across its chunks or its live records.
+TEST(StructureMap, PartsPastTheNotesCapacityAreJoinedOverDeadBytesAlone) {
+    const std::int64_t end = kFileSize;
+    const std::int32_t records = kMaxLostParts + 10;
+    TStructureMap map;
+    TTableStructures damaged(0, "d");
+    TTableStructures sound(1, "s");
+    // The damaged table's first record lies on a part noted before; the sound table's chunk
+    // holds its used part inside the file, and each gap between the damaged table's records
+    // past the end holds a deleted record of the sound table.
+    damaged.AddRecord(0, kFirst, kRecordSize);
+    map.SetLostEnd({{kFirst, kFirst + 10}});
+    sound.AddRecordChunks({static_cast<std::int32_t>(end - 4)}, 0);
+    std::int64_t at = end - 4 + format::kRecordTabChunkSize;
+    for (std::int32_t e = 1; e < records; ++e) {
+        damaged.AddRecord(e, at, kRecordSize);
+        sound.AddRecord(e, at + kRecordSize, kRecordSize, false);
+        at += 2 * kRecordSize;
+    }
+    map.Set(std::move(damaged));
+    map.Set(std::move(sound));
+    const TFileRanges parts = map.PartsToNote(end);
+    EXPECT_EQ(parts.size(), static_cast<size_t>(kMaxLostParts));
+    TStructureMap noted;
+    noted.SetLostEnd(parts);
+    for (const TStructure& s : map.Find(0)->Structures())
+        if (s.end > end) {
+            EXPECT_NE(noted.LostPartOn(std::max(s.at, end), s.end), "") << s.at;
+        }
+    EXPECT_EQ(noted.LostPartOn(kFirst, kFirst + 10), "the part the file lost at its end (" +
+                                                         std::to_string(kFirst) + " to " +
+                                                         std::to_string(kFirst + 10) + ")");
+    // The sound table's chunk stays apart: its next entry goes there.
+    EXPECT_EQ(noted.LostPartOn(end, end - 4 + format::kRecordTabChunkSize), "");
+}
+
 }  // namespace
 }  // namespace vesk

@@ -190,11 +190,20 @@ void AddRecordStructures(TVeskDBFileIO& file, TTableStructures& structures,
                 addArea(entryNo, blob, bytes.data() + (blob.offset - first), live);
             continue;
         }
-        // Far apart, or not all readable: each descriptor by itself.
+        // Far apart, or not all readable: each descriptor by itself. One whose allocated size
+        // the file lost still declares the stored bytes of its value.
+        constexpr std::int64_t kStored = format::kBlobStoredSize + 4;  // offset and stored size
         for (const TBlobSlot& blob : blobs) {
             const std::int64_t at = offset + blob.offset;
-            if (ReadableEnd(file, at, at + kUsed) < at + kUsed)
+            const std::int64_t readable = ReadableEnd(file, at, at + kUsed) - at;
+            if (readable < kStored)
                 continue;
+            if (readable < kUsed) {
+                file.ReadExactUncached(bytes.data(), at, kStored, "a blob descriptor");
+                structures.AddBlobArea(entryNo, blob.fieldNo, GetI32(bytes.data()),
+                                       GetI32(bytes.data() + format::kBlobStoredSize), 0, live);
+                continue;
+            }
             file.ReadExactUncached(bytes.data(), at, kUsed, "a blob descriptor");
             addArea(entryNo, blob, bytes.data(), live);
         }

@@ -22,8 +22,8 @@ struct TBlobSlot {
 // Adds the record of every entry (deleted ones too, holding no contents: their bytes are still
 // theirs) and the areas its blob descriptors name: a record that reaches past the end of the file,
 // or onto a part it lost, with its whole extent and the areas of the descriptors the file still
-// holds. Reads each record's descriptors with small positioned reads (not through the file's view).
-// The file's errors pass on.
+// holds (of one that lost its allocated size, the stored bytes). Reads each record's descriptors
+// with small positioned reads (not through the file's view). The file's errors pass on.
 void AddRecordStructures(TVeskDBFileIO& file, TTableStructures& structures,
                          const std::vector<TRecordTabItem>& entries, std::int32_t recordSize,
                          const std::vector<TBlobSlot>& blobs);
