@@ -5,7 +5,9 @@
 #include <fstream>
 #include <functional>
 
+#include "engine/dataset/data_source.h"
 #include "engine/dataset/dataset_test_support.h"
+#include "engine/dataset/vesk_blob_stream.h"
 #include "engine/db_error.h"
 #include "engine/testing/test_bytes.h"
 
@@ -136,6 +138,56 @@ TEST_F(TableSalvage, TwoRowsThatShareTheirBytesAreBothLeftOut) {
     EXPECT_EQ(Column(site, "name"), (std::vector<std::string>{"e", "b", "c"}));
     EXPECT_EQ(site.SalvageResult().Kept, 3);
     EXPECT_EQ(site.SalvageResult().LeftOut, 2);
+}
+
+// The notes table loses its row of tag 23; its other rows' memos read, Lookup finds them, and
+// as the master of the sound site table (by port) it moves the detail's range over them.
+TEST_F(TableSalvage, AnOpenOnTheReadableRowsReadsMemosAndLeadsADetail) {
+    TVeskTable& notes = Opened("notes");
+    for (const auto& [tag, memo] : std::vector<std::pair<std::int32_t, std::string>>{
+             {21, "first memo"}, {23, "lost memo"}, {24, std::string(3000, 'm')}}) {
+        notes.Append();
+        notes.FieldByName("tag").SetAsInteger(tag);
+        notes.CreateBlobStream(notes.FieldByName("memo"), TBlobStreamMode::bmWrite)
+            ->Write(memo.data(), static_cast<std::int64_t>(memo.size()));
+        notes.Post();
+    }
+    notes.Close();
+    database_->Close();
+    std::vector<std::uint8_t> bytes = testing_bytes::FileBytes(path_);
+    const std::int64_t header =
+        format::GetI32(bytes.data() + format::kTableTabAt + format::kTabOffsets + 4 * 2);
+    format::PutI32(
+        bytes.data() + format::GetI32(bytes.data() + header + format::kHdrFirstChunk) + 4 + 5 * 2,
+        2000000000);
+    Write(bytes);
+    Connect();
+
+    TVeskTable& master = Table("notes", "pk");
+    master.SetReadSalvaged(true);
+    master.Open();
+    EXPECT_EQ(master.SalvageResult().Kept, 3);
+    EXPECT_EQ(Column(master, "tag"), (std::vector<std::string>{"7", "21", "24"}));
+    std::vector<std::string> memos;
+    for (master.First(); !master.Eof(); master.Next())
+        memos.push_back(
+            master.CreateBlobStream(master.FieldByName("memo"), TBlobStreamMode::bmRead)
+                ->AsString());
+    EXPECT_EQ(memos, (std::vector<std::string>{"", "first memo", std::string(3000, 'm')}));
+    const auto found = master.Lookup("tag", {24}, "id");
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(*found, (std::vector<TKeyValue>{std::int64_t{4}}));
+    EXPECT_FALSE(master.Lookup("tag", {23}, "id").has_value());
+
+    TDataSource source(&master);
+    TVeskTable& detail = Opened("site", "byport");
+    detail.SetMasterSource(&source);
+    detail.SetMasterFields("tag");
+    master.Locate("tag", 21);
+    EXPECT_EQ(Column(detail, "name"), (std::vector<std::string>{"e"}));
+    master.Next();
+    EXPECT_EQ(Column(detail, "name"), (std::vector<std::string>{"a"}));
+    detail.SetMasterSource(nullptr);
 }
 
 TEST_F(TableSalvage, OnASoundTableTheOpenIsPlainAndAHeaderThatCannotBeReadStillThrows) {
