@@ -115,14 +115,20 @@ void TVeskTableIO::LoadHeader() {
     Load(false);
 }
 
-void TVeskTableIO::Load(bool withRows) {
-    TVeskDBFileIO& file = owner_.FileIO();
+std::int32_t TVeskTableIO::TableNoOrThrow() {
     const std::int32_t tableNo = FindTableIdx();
     if (tableNo < 0) {
+        // A table whose header the file lost has no name to be found by: its damage is
+        // the answer, not "not found".
         RefuseNamelessTables(owner_);
         throw EDatabaseError(FormatMessage("Table '%s' not found", tableName_));
     }
-    TFileLockGuard lock(file);
+    return tableNo;
+}
+
+void TVeskTableIO::Load(bool withRows) {
+    const std::int32_t tableNo = TableNoOrThrow();
+    TFileLockGuard lock(owner_.FileIO());
     LoadLocked(tableNo, withRows);
 }
 
@@ -166,13 +172,8 @@ void TVeskTableIO::LoadLocked(std::int32_t tableNo, bool withRows) {
 }
 
 void TVeskTableIO::LoadSalvaged(TSalvageResult& result) {
-    TVeskDBFileIO& file = owner_.FileIO();
-    const std::int32_t tableNo = FindTableIdx();
-    if (tableNo < 0) {
-        RefuseNamelessTables(owner_);
-        throw EDatabaseError(FormatMessage("Table '%s' not found", tableName_));
-    }
-    TFileLockGuard lock(file);
+    const std::int32_t tableNo = TableNoOrThrow();
+    TFileLockGuard lock(owner_.FileIO());
     LoadSalvagedLocked(tableNo, result);
 }
 

@@ -120,6 +120,9 @@ class TVeskTableIO {
     void SetTableName(const std::string& name) { tableName_ = name; }
     // Position of TableName among the database's table names, case ignored; -1 when absent.
     std::int32_t FindTableIdx();
+    // FindTableIdx, else the damage of the tables whose names the file lost (EDatabaseDamaged)
+    // or "Table '%s' not found".
+    std::int32_t TableNoOrThrow();
 
     bool Loaded() const { return tableNo_ >= 0; }
     std::int32_t OpenCount() const { return openCount_; }

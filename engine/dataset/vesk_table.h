@@ -15,6 +15,7 @@
 // that the storage no longer holds raises "Record not found" (prefixed) instead of acting on
 // another row.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -150,6 +151,9 @@ class TVeskTable : public TTDEDataSet {
     void ModifyRecord(TRecordBuffer& buffer, std::int32_t pos);
     void DeleteRecord(std::int32_t pos);
     void EmptyClosedTable();
+    // Runs write on the table's storage with the database attached, refusing a read-only
+    // component or file and a table the file lacks (its name lost: the damage).
+    void WithClosedTableStorage(const std::function<void(TVeskTableIO&)>& write);
     // The storage object of an open: the database's shared one, or with ReadSalvaged and a
     // table refused as damaged, one of this component's own loaded on the readable rows.
     void OpenStorage();

@@ -2,6 +2,8 @@
 // component's own order, delete and empty.
 #include "engine/dataset/vesk_table.h"
 
+#include <functional>
+
 #include "engine/database.h"
 #include "engine/db_error.h"
 #include "engine/table_rewrite.h"
@@ -170,28 +172,10 @@ void TVeskTable::EmptyTable() {
     NotifyDataChanged();
 }
 
-void TVeskTable::EmptyClosedTable() {
+void TVeskTable::WithClosedTableStorage(const std::function<void(TVeskTableIO&)>& write) {
     if (readOnly_)
         Raise("Cannot modify a read-only dataset");
-    // The storage of the component's last open may be gone: the database gives it anew. The
-    // rows are not read, so a table whose rows are refused as damaged is emptied as well.
-    WithDatabase([this](TVeskDatabase& database) {
-        if (database.FileIO() != nullptr && database.FileIO()->ReadOnlyFile())
-            Raise("Cannot modify a read-only dataset");
-        TVeskTableIO* tableIO = database.FindTableIO(tableName_);
-        if (tableIO == nullptr) {
-            database.RefuseNamelessTables();
-            Raise("Table '" + tableName_ + "' not found");
-        }
-        TVeskTableWriter::EmptyUnread(*tableIO);
-    });
-}
-
-TSalvageResult TVeskTable::RewriteDamaged() {
-    CheckInactive();
-    if (readOnly_)
-        Raise("Cannot modify a read-only dataset");
-    TSalvageResult result;
+    // The storage of the component's last open may be gone: the database gives it anew.
     WithDatabase([&](TVeskDatabase& database) {
         if (database.FileIO() != nullptr && database.FileIO()->ReadOnlyFile())
             Raise("Cannot modify a read-only dataset");
@@ -200,8 +184,20 @@ TSalvageResult TVeskTable::RewriteDamaged() {
             database.RefuseNamelessTables();
             Raise("Table '" + tableName_ + "' not found");
         }
-        result = RewriteDamagedTable(*tableIO);
+        write(*tableIO);
     });
+}
+
+void TVeskTable::EmptyClosedTable() {
+    // The rows are not read, so a table whose rows are refused as damaged is emptied as well.
+    WithClosedTableStorage([](TVeskTableIO& tableIO) { TVeskTableWriter::EmptyUnread(tableIO); });
+}
+
+TSalvageResult TVeskTable::RewriteDamaged() {
+    CheckInactive();
+    TSalvageResult result;
+    WithClosedTableStorage(
+        [&result](TVeskTableIO& tableIO) { result = RewriteDamagedTable(tableIO); });
     return result;
 }
 
