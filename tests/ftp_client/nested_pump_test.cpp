@@ -76,7 +76,7 @@ TEST(NestedPumpTest, HandlerClosingTheConnectionFailsTheWaitingCall) {
             EXPECT_FALSE(rig.ftp.Connected());
             EXPECT_EQ(rig.events, DisconnectEvents());
         }
-        EXPECT_EQ(server.Recorded(), c.recorded);
+        EXPECT_EQ(server.RecordedAtLeast(c.recorded.size()), c.recorded);
     }
 }
 

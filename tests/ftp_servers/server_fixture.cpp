@@ -141,6 +141,16 @@ std::vector<std::string> ScriptedServer::Recorded() const {
     return lines;
 }
 
+std::vector<std::string> ScriptedServer::RecordedAtLeast(std::size_t count) const {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    std::vector<std::string> lines = Recorded();
+    while (lines.size() < count && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        lines = Recorded();
+    }
+    return lines;
+}
+
 FtpTestServer::FtpTestServer() {
     if (std::optional<FtpAccount> outside = AccountFromEnvironment()) {
         account_ = *outside;

@@ -5,6 +5,7 @@
 //
 // Every constructor blocks until its server accepts connections and throws
 // std::runtime_error (naming the server's log) when it does not come up.
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,6 +59,9 @@ class ScriptedServer {
     const std::string& folder() const { return folder_.path(); }
     // The requests received so far, one per element, as the record file holds them.
     std::vector<std::string> Recorded() const;
+    // Recorded, once it holds at least `count` requests or after 10 s: the server records a
+    // request when it reads it, which may be after the client has sent it and gone on.
+    std::vector<std::string> RecordedAtLeast(std::size_t count) const;
 
   private:
     TempFolder folder_;
