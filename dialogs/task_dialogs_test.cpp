@@ -26,6 +26,7 @@
 #include "dialogs/task_paths_dialog.h"
 #include "dialogs/task_tables.h"
 #include "dialogs/testing/dialogs_rig.h"
+#include "engine/db_error.h"
 #include "engine/file_format.h"
 #include "engine/salvage_result.h"
 #include "platform/os/mount_points.h"
@@ -660,8 +661,15 @@ TEST_F(TaskDialogs, ACategoryDamagedOntoATaskStaysOutWhenATaskIsWritten) {
     values.type = "Upload";
     values.files = {kA};
     ASSERT_TRUE(tasks::AddTask(values).has_value());
-    EXPECT_EQ(Dumped(file, "task"), readable);
-    EXPECT_EQ(shared::testing::CheckedProblems(file), "");
+    // The task's old bytes stay held: the category on them is still refused, and read without
+    // that row, until the categories are written again themselves.
+    EXPECT_EQ(DumpedReadable(file, "task"), readable);
+    EXPECT_THROW(Dumped(file, "task"), vesk::EDatabaseDamaged);
+    const std::string problems = shared::testing::CheckedProblems(file);
+    EXPECT_EQ(problems.find("duplicate"), std::string::npos) << problems;
+    EXPECT_NE(problems.find("table 'task'"), std::string::npos) << problems;
+    EXPECT_NE(problems.find("held for a row a rewrite left out"), std::string::npos) << problems;
+    EXPECT_EQ(problems.find("'taskd'"), std::string::npos) << problems;
     EXPECT_EQ(ColumnTexts(*dm->Ttaskd, "name"), (std::vector<std::string>{"new"}));
     std::filesystem::remove(file + ".damaged");
 }
