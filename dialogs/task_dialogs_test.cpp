@@ -9,8 +9,12 @@
 #include <QTabWidget>
 #include <QToolButton>
 
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -22,6 +26,9 @@
 #include "dialogs/task_paths_dialog.h"
 #include "dialogs/task_tables.h"
 #include "dialogs/testing/dialogs_rig.h"
+#include "engine/db_error.h"
+#include "engine/file_format.h"
+#include "engine/salvage_result.h"
 #include "platform/os/mount_points.h"
 #include "platform/ui/control_sizes.h"
 #include "platform/ui/list_view.h"
@@ -594,6 +601,77 @@ TEST_F(TaskDialogs, WritingATaskLeavesACategoryThatWasNeverEditedAsItWas) {
         for (const std::filesystem::path& copy : copies)
             std::filesystem::remove(copy);
     }
+}
+
+// What `vesk dump --salvage` shows of `table`: the rows that can be read whole.
+std::string DumpedReadable(const std::string& file, const std::string& table) {
+    std::ostringstream text;
+    vesk::TSalvageResult salvage;
+    vesktool::DumpTable(file, table, text, {}, {}, &salvage);
+    return text.str();
+}
+
+// Where the record offset of entry `entry` of `table` lies in the file `bytes`.
+std::size_t RecordOffsetAt(const std::string& bytes, const std::string& table, int entry) {
+    const auto i32 = [&](std::size_t at) {
+        std::int32_t value = 0;
+        std::memcpy(&value, bytes.data() + at, 4);
+        return value;
+    };
+    const std::size_t tab = vesk::format::kTableTabAt;
+    for (std::int32_t t = 0; t < i32(tab + vesk::format::kTabCount); ++t) {
+        const auto header = static_cast<std::size_t>(
+            i32(tab + vesk::format::kTabOffsets + 4 * static_cast<std::size_t>(t)));
+        if (std::string(bytes.data() + header) == table)
+            return static_cast<std::size_t>(i32(header + vesk::format::kHdrFirstChunk)) + 4 +
+                   static_cast<std::size_t>(entry) * vesk::format::kRecordTabEntrySize;
+    }
+    throw std::runtime_error("no table " + table);
+}
+
+// A category that was never edited stays out of every list once its record offset was damaged
+// onto the record of a task: the first task written afterwards writes the tasks again without
+// that task (which of the two offsets was damaged cannot be told), and the categories with it,
+// so the category is never read from the bytes of the task's old record.
+TEST_F(TaskDialogs, ACategoryDamagedOntoATaskStaysOutWhenATaskIsWritten) {
+    const std::string file = dm->VeskDatabase1->FileName();
+    const std::int32_t kept = AddCategory("kept", "about");
+    AddCategory("untouched");
+    AddRow(*dm->Ttaskd, {Int("taskid", kept), Text("name", "under"), Text("type", "Upload")});
+    dm->VeskDatabase1->SetConnected(false);
+    {
+        std::string bytes;
+        {
+            std::ifstream in(file, std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        // The category's record offset now names the task's record.
+        std::memcpy(bytes.data() + RecordOffsetAt(bytes, "task", 1),
+                    bytes.data() + RecordOffsetAt(bytes, "taskd", 0), 4);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+    }
+    dm->VeskDatabase1->SetConnected(true);
+    const std::string readable = DumpedReadable(file, "task");
+    ASSERT_EQ(readable, "id\tname\tdesc\n1\tkept\tabout\n");
+
+    tasks::TaskValues values;
+    values.categoryId = kept;
+    values.name = "new";
+    values.ftp = "site";
+    values.type = "Upload";
+    values.files = {kA};
+    ASSERT_TRUE(tasks::AddTask(values).has_value());
+    // The task's old bytes stay held: the category on them is still refused, and read without
+    // that row, until the categories are written again themselves.
+    EXPECT_EQ(DumpedReadable(file, "task"), readable);
+    EXPECT_THROW(Dumped(file, "task"), vesk::EDatabaseDamaged);
+    const std::string problems = shared::testing::CheckedProblems(file);
+    EXPECT_EQ(problems.find("duplicate"), std::string::npos) << problems;
+    EXPECT_NE(problems.find("table 'task'"), std::string::npos) << problems;
+    EXPECT_NE(problems.find("held for a row a rewrite left out"), std::string::npos) << problems;
+    EXPECT_EQ(problems.find("'taskd'"), std::string::npos) << problems;
+    EXPECT_EQ(ColumnTexts(*dm->Ttaskd, "name"), (std::vector<std::string>{"new"}));
+    std::filesystem::remove(file + ".damaged");
 }
 
 // Deleting a category when its tasks and their files were damaged (the newest row of each cut

@@ -295,7 +295,13 @@ const std::vector<std::pair<std::int64_t, std::int64_t>>& TVeskDBFileIO::Refresh
     TLostParts parts;
     if (const std::string problem = ReadLostEnd(note, parts); !problem.empty())
         ThrowDamaged("the note of the parts the file lost " + problem);
+    std::uint8_t held[kHeldPartsSize];
+    ReadExact(held, kHeldPartsAt, sizeof held, "the note of the parts held for left-out rows");
+    TLostParts heldParts;
+    if (const std::string problem = ReadHeldParts(held, heldParts); !problem.empty())
+        ThrowDamaged("the note of the parts held for left-out rows " + problem);
     structures_.SetLostEnd(parts);
+    structures_.SetHeldParts(heldParts);
     return structures_.LostEnd();
 }
 

@@ -10,19 +10,18 @@ namespace vesk {
 namespace {
 
 constexpr char kTag[8] = {'V', 'e', 's', 'k', 'L', 'o', 's', 't'};
+constexpr char kHeldTag[8] = {'V', 'e', 's', 'k', 'H', 'e', 'l', 'd'};
 constexpr std::int32_t kCountAt = 8;
 constexpr std::int32_t kPartsAt = 12;
 
-}  // namespace
-
-std::string ReadLostEnd(const std::uint8_t* note, TLostParts& parts) {
+std::string ReadNote(const std::uint8_t* note, const char* tag, std::int32_t most,
+                     TLostParts& parts) {
     parts.clear();
-    if (std::memcmp(note, kTag, sizeof kTag) != 0)
+    if (std::memcmp(note, tag, sizeof kTag) != 0)
         return {};
     const std::int32_t count = format::GetI32(note + kCountAt);
-    if (count < 0 || count > kMaxLostParts)
-        return "counts " + std::to_string(count) + " parts, not 0 to " +
-               std::to_string(kMaxLostParts);
+    if (count < 0 || count > most)
+        return "counts " + std::to_string(count) + " parts, not 0 to " + std::to_string(most);
     std::int64_t before = format::kFirstFreeAt;
     for (std::int32_t p = 0; p < count; ++p) {
         const std::int64_t from = format::GetI32(note + kPartsAt + 8 * p);
@@ -36,6 +35,26 @@ std::string ReadLostEnd(const std::uint8_t* note, TLostParts& parts) {
         before = to;
     }
     return {};
+}
+
+void PutNote(std::uint8_t* note, std::int32_t size, const char* tag, const TLostParts& parts) {
+    std::memset(note, 0, static_cast<size_t>(size));
+    std::memcpy(note, tag, sizeof kTag);
+    format::PutI32(note + kCountAt, static_cast<std::int32_t>(parts.size()));
+    for (size_t p = 0; p < parts.size(); ++p) {
+        format::PutI32(note + kPartsAt + 8 * p, static_cast<std::int32_t>(parts[p].first));
+        format::PutI32(note + kPartsAt + 8 * p + 4, static_cast<std::int32_t>(parts[p].second));
+    }
+}
+
+}  // namespace
+
+std::string ReadLostEnd(const std::uint8_t* note, TLostParts& parts) {
+    return ReadNote(note, kTag, kMaxLostParts, parts);
+}
+
+std::string ReadHeldParts(const std::uint8_t* note, TLostParts& parts) {
+    return ReadNote(note, kHeldTag, kMaxHeldParts, parts);
 }
 
 void AddLostPart(TLostParts& parts, std::int64_t from, std::int64_t to) {
@@ -54,13 +73,11 @@ void AddLostPart(TLostParts& parts, std::int64_t from, std::int64_t to) {
 }
 
 void PutLostEnd(std::uint8_t* note, const TLostParts& parts) {
-    std::memset(note, 0, kLostEndSize);
-    std::memcpy(note, kTag, sizeof kTag);
-    format::PutI32(note + kCountAt, static_cast<std::int32_t>(parts.size()));
-    for (size_t p = 0; p < parts.size(); ++p) {
-        format::PutI32(note + kPartsAt + 8 * p, static_cast<std::int32_t>(parts[p].first));
-        format::PutI32(note + kPartsAt + 8 * p + 4, static_cast<std::int32_t>(parts[p].second));
-    }
+    PutNote(note, kLostEndSize, kTag, parts);
+}
+
+void PutHeldParts(std::uint8_t* note, const TLostParts& parts) {
+    PutNote(note, kHeldPartsSize, kHeldTag, parts);
 }
 
 }  // namespace vesk

@@ -12,16 +12,31 @@
 // declares past the end is noted (TStructureMap::PartsToNote), parts joined across the gaps no
 // other structure lies in when they would not fit; notes of fewer slots, as earlier writers made
 // them, read as they are.
+//
+// Beside it lies the note of the parts held for rows left out (a tag of its own, a count and up
+// to kMaxHeldParts pairs, in bytes the format leaves unread as well): where a table written again
+// from its readable rows (table_rewrite.h) left out a row whose bytes lie on another table's
+// structure, those shared bytes are held, so that the other table's row on them still counts as
+// lying on a lost part and is never read as sound from bytes that were not its own. Readers take
+// both notes alike; only the lost end cuts short the bytes a damaged table may call its own
+// (table_salvage.h), and only a rewrite changes the held parts.
 #include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "engine/file_format.h"
 
 namespace vesk {
 
 constexpr std::int64_t kLostEndAt = 16;
 constexpr std::int32_t kMaxLostParts = 256;
 constexpr std::int32_t kLostEndSize = 8 + 4 + kMaxLostParts * 8;
+constexpr std::int64_t kHeldPartsAt = kLostEndAt + kLostEndSize;
+constexpr std::int32_t kMaxHeldParts = 28;
+constexpr std::int32_t kHeldPartsSize = 8 + 4 + kMaxHeldParts * 8;
+static_assert(kHeldPartsAt + kHeldPartsSize <= format::kOptionsAt,
+              "both notes lie before the options");
 
 // [from, to) of each part, sorted by offset, apart.
 using TLostParts = std::vector<std::pair<std::int64_t, std::int64_t>>;
@@ -35,5 +50,9 @@ void AddLostPart(TLostParts& parts, std::int64_t from, std::int64_t to);
 
 // Writes parts (sorted, apart, at most kMaxLostParts, offsets within 32 bits) as the note.
 void PutLostEnd(std::uint8_t* note, const TLostParts& parts);
+
+// The same for the note of held parts, of kHeldPartsSize bytes and at most kMaxHeldParts parts.
+std::string ReadHeldParts(const std::uint8_t* note, TLostParts& parts);
+void PutHeldParts(std::uint8_t* note, const TLostParts& parts);
 
 }  // namespace vesk

@@ -60,9 +60,10 @@ void SortRuns(std::vector<TStructure>& structures) {
     structures.swap(merged);
 }
 
-std::string LostPartText(std::int64_t from, std::int64_t to) {
-    return "the part the file lost at its end (" + std::to_string(from) + " to " +
-           std::to_string(to) + ")";
+std::string LostPartText(std::int64_t from, std::int64_t to, bool held = false) {
+    return (held ? "the part held for a row a rewrite left out ("
+                 : "the part the file lost at its end (") +
+           std::to_string(from) + " to " + std::to_string(to) + ")";
 }
 
 // One structure of one table, for the passes over several tables.
@@ -169,9 +170,9 @@ void TTableStructures::AddIndexChunks(std::int32_t indexNo, const std::vector<st
              TStructureKind::IndexChunk, HeldOfChunk(c, entryCount, format::kIndexTabEntrySize)});
 }
 
-void TTableStructures::AddLostEnd(std::int64_t from, std::int64_t to) {
+void TTableStructures::AddLostEnd(std::int64_t from, std::int64_t to, bool held) {
     if (to > from)
-        Add({from, to, 0, 1, 0, TStructureKind::LostEnd});
+        Add({from, to, 0, 1, static_cast<std::int16_t>(held ? 1 : 0), TStructureKind::LostEnd});
 }
 
 void TTableStructures::AddRecord(std::int32_t entryNo, std::int64_t offset, std::int64_t size,
@@ -235,7 +236,7 @@ std::string TTableStructures::Describe(const TStructure& s, std::int64_t point) 
     std::string what;
     switch (s.kind) {
         case TStructureKind::LostEnd:
-            return LostPartText(s.at, s.end);
+            return LostPartText(s.at, s.end, s.part != 0);
         case TStructureKind::Header:
             what = "the header of " + table;
             break;
@@ -280,17 +281,84 @@ bool TStructureMap::OthersChangedSince(std::uint64_t generation, std::int32_t ex
 }
 
 void TStructureMap::SetLostEnd(const std::vector<std::pair<std::int64_t, std::int64_t>>& parts) {
-    if (parts == lost_)
+    if (parts == noted_)
         return;  // read anew at every load: the same note changes nothing
+    noted_ = parts;
+    LostChanged();
+}
+
+void TStructureMap::SetHeldParts(const std::vector<std::pair<std::int64_t, std::int64_t>>& parts) {
+    if (parts == held_)
+        return;
+    held_ = parts;
+    LostChanged();
+}
+
+namespace {
+
+// Whether [from, to) lies wholly in one of parts (sorted, apart).
+bool Within(const TFileRanges& parts, std::int64_t from, std::int64_t to) {
+    for (const auto& part : parts)
+        if (part.first <= from && to <= part.second)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+void TStructureMap::LostChanged() {
+    TFileRanges all = noted_;
+    all.insert(all.end(), held_.begin(), held_.end());
+    std::sort(all.begin(), all.end());
+    TFileRanges joined;
+    for (const auto& range : all) {
+        if (!joined.empty() && range.first <= joined.back().second)
+            joined.back().second = std::max(joined.back().second, range.second);
+        else
+            joined.push_back(range);
+    }
     tables_.erase(kLostEndTable);
     Changed(kLostEndTable);
-    lost_ = parts;
-    if (parts.empty())
+    lost_ = std::move(joined);
+    if (lost_.empty())
         return;
     TTableStructures lost(kLostEndTable, {});
-    for (const auto& [from, to] : parts)
-        lost.AddLostEnd(from, to);
+    for (const auto& [from, to] : lost_)
+        lost.AddLostEnd(from, to, Within(held_, from, to));
     Set(std::move(lost));
+}
+
+TFileRanges TStructureMap::PartsToHold(std::int32_t tableNo, const TFileRanges& leftOut) const {
+    TFileRanges parts;
+    std::vector<bool> lainOn(held_.size(), false);
+    for (const auto& [otherNo, table] : tables_) {
+        if (otherNo == tableNo || otherNo == kLostEndTable)
+            continue;
+        for (const TStructure& s : table.Structures()) {
+            if (s.kind == TStructureKind::Header)
+                continue;
+            for (const auto& [from, to] : leftOut)
+                if (from < s.end && s.at < to)
+                    parts.emplace_back(std::max(from, s.at), std::min(to, s.end));
+            for (size_t p = 0; p < held_.size(); ++p)
+                if (held_[p].first < s.end && s.at < held_[p].second)
+                    lainOn[p] = true;
+        }
+    }
+    // A held part stays while another table's structure lies on it; once that table was
+    // written again without it, its bytes are dead space like any other.
+    for (size_t p = 0; p < held_.size(); ++p)
+        if (lainOn[p])
+            parts.push_back(held_[p]);
+    std::sort(parts.begin(), parts.end());
+    TFileRanges joined;
+    for (const auto& range : parts) {
+        if (!joined.empty() && range.first <= joined.back().second)
+            joined.back().second = std::max(joined.back().second, range.second);
+        else
+            joined.push_back(range);
+    }
+    return joined;
 }
 
 std::int64_t TStructureMap::MaxEnd() const {
@@ -353,7 +421,9 @@ std::string TStructureMap::LostPartOn(std::int64_t at, std::int64_t end) const {
     if (lost_.empty())
         return {};
     const auto* part = PartMet(lost_, at, end);
-    return part == nullptr ? std::string() : LostPartText(part->first, part->second);
+    return part == nullptr
+               ? std::string()
+               : LostPartText(part->first, part->second, Within(held_, part->first, part->second));
 }
 
 namespace {
@@ -397,7 +467,8 @@ TFileRanges JoinedDownTo(TFileRanges parts, const TFileRanges& blockers, size_t 
 }  // namespace
 
 TFileRanges TStructureMap::PartsToNote(std::int64_t fileSize) const {
-    std::vector<bool> lainOn(lost_.size(), false);  // noted parts some structure lies on
+    // Noted parts some structure lies on; the held parts are no part of this note (lost_end.h).
+    std::vector<bool> lainOn(noted_.size(), false);
     TFileRanges parts;     // every structure of a damaged table past fileSize, and what is kept
     TFileRanges blockers;  // every other byte a structure declares
     // Of those, what a table still reads or writes: its contents, the file's part of a damaged
@@ -413,10 +484,10 @@ TFileRanges TStructureMap::PartsToNote(std::int64_t fileSize) const {
             if (HoldsContents(s) &&
                 (DataEnd(s) > fileSize || PartMet(lost_, s.at, DataEnd(s)) != nullptr))
                 damaged = true;
-            for (const auto* part = PartMet(lost_, s.at, s.end);
-                 part != nullptr && part != lost_.data() + lost_.size() && part->first < s.end;
+            for (const auto* part = PartMet(noted_, s.at, s.end);
+                 part != nullptr && part != noted_.data() + noted_.size() && part->first < s.end;
                  ++part)
-                lainOn[static_cast<size_t>(part - lost_.data())] = true;
+                lainOn[static_cast<size_t>(part - noted_.data())] = true;
         }
         for (const TStructure& s : table.Structures()) {
             const bool past = damaged && s.end > fileSize && std::max(s.at, fileSize) < kNoteReach;
@@ -436,9 +507,9 @@ TFileRanges TStructureMap::PartsToNote(std::int64_t fileSize) const {
     }
     // A noted part stays while a structure lies on it: its bytes are not what the file held
     // there. One no structure lies on any more (that of a table emptied since) is left out.
-    for (size_t p = 0; p < lost_.size(); ++p)
+    for (size_t p = 0; p < noted_.size(); ++p)
         if (lainOn[p])
-            parts.push_back(lost_[p]);
+            parts.push_back(noted_[p]);
     const auto most = static_cast<size_t>(kMaxLostParts);
     return JoinedDownTo(JoinedDownTo(Joined(std::move(parts)), Joined(std::move(blockers)), most),
                         Joined(std::move(needed)), most);
@@ -455,7 +526,8 @@ std::string TStructureMap::LostContentOf(std::int32_t tableNo, std::int64_t file
         // The first byte past the end, or on the part, is the one named.
         if (const auto* part = PartMet(lost_, s.at, DataEnd(s)); part != nullptr)
             return table->Describe(s, std::max(s.at, part->first)) + " lies on " +
-                   LostPartText(part->first, part->second);
+                   LostPartText(part->first, part->second,
+                                Within(held_, part->first, part->second));
         if (DataEnd(s) > fileSize)
             return table->Describe(s, std::max(s.at, fileSize)) +
                    " lies beyond the end of the file";

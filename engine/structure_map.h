@@ -89,8 +89,9 @@ class TTableStructures {
     void AddRecordChunks(const std::vector<std::int32_t>& chunks, std::int32_t entryCount);
     void AddIndexChunks(std::int32_t indexNo, const std::vector<std::int32_t>& chunks,
                         std::int32_t entryCount);
-    // A part the file lost, [from, to) (for the map's structures of no table).
-    void AddLostEnd(std::int64_t from, std::int64_t to);
+    // A part the file lost, [from, to) (for the map's structures of no table); held tells a
+    // part held for a left-out row (lost_end.h) from one lost at an end.
+    void AddLostEnd(std::int64_t from, std::int64_t to, bool held = false);
     // Records come in entry order; one that starts where the record of the entry before it
     // ends, and is live or deleted as that one, extends that record's run.
     void AddRecord(std::int32_t entryNo, std::int64_t offset, std::int64_t size, bool live = true);
@@ -141,11 +142,26 @@ class TStructureMap {
     void Clear() {
         tables_.clear();
         lost_.clear();
+        noted_.clear();
+        held_.clear();
         Changed(kLostEndTable);
     }
-    // Replaces the parts the file is known to have lost ([from, to) each, sorted, apart).
+    // Replaces the parts the file is known to have lost at its end, or the parts held for rows
+    // a rewrite left out (lost_end.h) ([from, to) each, sorted, apart).
     void SetLostEnd(const std::vector<std::pair<std::int64_t, std::int64_t>>& parts);
+    void SetHeldParts(const std::vector<std::pair<std::int64_t, std::int64_t>>& parts);
+    // Both together, joined: the bytes no reader takes for a structure's.
     const std::vector<std::pair<std::int64_t, std::int64_t>>& LostEnd() const { return lost_; }
+    // Each note's own parts.
+    const std::vector<std::pair<std::int64_t, std::int64_t>>& NotedLostEnd() const {
+        return noted_;
+    }
+    const std::vector<std::pair<std::int64_t, std::int64_t>>& HeldParts() const { return held_; }
+    // The parts to hold when table tableNo is written again from its kept rows: the bytes its
+    // left-out rows' contents (its live records and blob areas that are not kept, given as
+    // [from, to) each) share with another table's structure other than a header, and the held
+    // parts another table's structure still lies on. Sorted and joined.
+    TFileRanges PartsToHold(std::int32_t tableNo, const TFileRanges& leftOut) const;
     // The part the file lost that [at, end) shares a byte with, described ("the part the file
     // lost at its end (9000 to 9100)"); empty when none. Cheap when the file lost nothing.
     std::string LostPartOn(std::int64_t at, std::int64_t end) const;
@@ -209,7 +225,11 @@ class TStructureMap {
     void Changed(std::int32_t tableNo) { changedAt_[tableNo] = ++generation_; }
 
     std::map<std::int32_t, TTableStructures> tables_;
-    std::vector<std::pair<std::int64_t, std::int64_t>> lost_;
+    void LostChanged();
+
+    std::vector<std::pair<std::int64_t, std::int64_t>> lost_;   // noted_ and held_, joined
+    std::vector<std::pair<std::int64_t, std::int64_t>> noted_;  // lost at an end
+    std::vector<std::pair<std::int64_t, std::int64_t>> held_;   // held for left-out rows
     std::uint64_t generation_ = 0;
     std::map<std::int32_t, std::uint64_t> changedAt_;  // the generation of each table's change
 };

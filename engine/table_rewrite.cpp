@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/db_error.h"
 #include "engine/file_format.h"
 #include "engine/index_relink.h"
+#include "engine/lost_end.h"
 #include "engine/move_mark.h"
 #include "engine/stream.h"
+#include "engine/structure_map.h"
 #include "engine/table_io.h"
 #include "engine/table_write_op.h"
 
@@ -122,15 +125,51 @@ TSalvageResult RewriteDamagedTable(TVeskTableIO& shared) {
     table.LoadSalvagedLocked(tableNo, result);
     if (!result.Damaged)
         return result;
+    // What the table declared but no longer will, past its header: its old chunks, and the
+    // records and blob areas of the rows left out (a kept row's bytes lie on no other table's).
+    // Where they lie on another table's structure, that table's row there was not readable
+    // (its salvage read leaves it out): the bytes stay held, or the rewrite would make them
+    // that table's alone and it would read as sound with a row made of this table's old bytes.
+    TFileRanges leftOut;
+    if (const TTableStructures* old = file.Structures().Find(tableNo); old != nullptr)
+        for (const TStructure& s : old->Structures())
+            if (s.kind != TStructureKind::Header)
+                leftOut.emplace_back(s.at, s.end);
+    const TFileRanges held = file.Structures().PartsToHold(tableNo, leftOut);
+    // Until the header is written, the parts this table's old structures lie on stay held as
+    // well: the new parts go in before it, the parts no longer needed go after it, so that a
+    // kill in between leaves the old state or the new one (with held bytes no structure lies
+    // on, dropped at the next rewrite).
+    const TFileRanges heldBefore = file.Structures().HeldParts();
+    TFileRanges during = heldBefore;
+    for (const auto& [from, to] : held)
+        AddLostPart(during, from, to);
+    if (during.size() > static_cast<size_t>(kMaxHeldParts))
+        file.ThrowDamaged(
+            "the rows left out lie on more separate parts of other tables than "
+            "the note of held parts holds (" +
+            std::to_string(kMaxHeldParts) + ")");
     TTableWriteOp op(table, file);
+    const auto writeHeld = [&](const TFileRanges& parts) {
+        std::uint8_t note[kHeldPartsSize];
+        PutHeldParts(note, parts);
+        op.Write(kHeldPartsAt, note, sizeof note);
+        op.file.Flush();
+    };
     try {
+        if (during != heldBefore)
+            writeHeld(during);
         WriteAgain(op, table);
+        if (held != during)
+            writeHeld(held);
     } catch (...) {
         op.undo.Rollback();
+        file.Structures().SetHeldParts(heldBefore);
         file.Structures().Forget(tableNo);
         throw;
     }
     // Read anew by the next load or write: the table's structures are the new ones now.
+    file.Structures().SetHeldParts(held);
     file.Structures().Forget(tableNo);
     return result;
 }

@@ -10,12 +10,19 @@
 // file (around what damaged tables still declare there, table_write_op.h) and the header is
 // written last, in one write: a process killed before it leaves the table as it was (refused,
 // with the same readable rows), after it the table is sound. The old chunks and the rows left out
-// become dead space. No other table's byte is written.
+// become dead space, but for the bytes they share with another table's structure (not its
+// header): those stay held (lost_end.h, the note of held parts), so that the other table's row
+// on them still lies on a lost part; it stays refused, its salvage read still leaves that row
+// out, and its own rewrite drops it. A rewrite never lets another table read a row it could not
+// read before. The new held parts are noted before the header, the parts no table lies on any
+// more after it, through the same undo log: a kill leaves the old state or the new one (with at
+// most parts held that nothing lies on). No other table's byte is written.
 //
 // Errors: "Table '%s' not found" (unless RefuseNamelessTables, table_io.h, throws); the header's
 // damage (EDatabaseDamaged: a table without a
-// readable header has no rows); the file's and the lock's errors, every write then rolled back
-// (write_undo.h).
+// readable header has no rows); EDatabaseDamaged, with nothing written, when the parts to hold
+// would not fit their note (kMaxHeldParts); the file's and the lock's errors, every write then
+// rolled back (write_undo.h).
 #include "engine/salvage_result.h"
 
 namespace vesk {

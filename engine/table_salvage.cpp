@@ -70,11 +70,13 @@ std::int64_t OwnBytesEnd(TVeskDBFileIO& file, std::int32_t tableNo) {
     std::int64_t until = file.FileSize();
     const TStructureMap& map = file.Structures();
     const TTableStructures* own = map.Find(tableNo);
-    if (own == nullptr || map.LostEnd().empty())
+    // Only the lost end: a part held for another table's left-out row lies where this table's
+    // own bytes may go on past it.
+    if (own == nullptr || map.NotedLostEnd().empty())
         return until;
     for (const TStructure& s : own->Structures())
         if (HoldsContents(s))
-            for (const auto& [from, to] : map.LostEnd())
+            for (const auto& [from, to] : map.NotedLostEnd())
                 if (s.at < to && from < DataEnd(s))
                     until = std::min(until, from);
     return until;

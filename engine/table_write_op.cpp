@@ -51,7 +51,7 @@ void TTableWriteOp::NoteLostEnd() {
     if (parts.size() > static_cast<size_t>(kMaxLostParts))
         file.ThrowDamaged("the file lost more separate parts than its note holds (" +
                           std::to_string(kMaxLostParts) + ")");
-    if (parts != map.LostEnd()) {
+    if (parts != map.NotedLostEnd()) {
         std::uint8_t note[kLostEndSize];
         PutLostEnd(note, parts);
         // Left in place by a rollback that cannot cut the file back over the lost part.

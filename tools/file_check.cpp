@@ -87,6 +87,12 @@ CheckReport CheckImage(std::span<const std::uint8_t> bytes,
         !problem.empty())
         problems.Add("the note of the parts the file lost " + problem);
     structures.SetLostEnd(lost);
+    // The parts held for rows a rewrite left out: another table's row on them is not read.
+    vesk::TLostParts held;
+    if (const std::string problem = vesk::ReadHeldParts(image.At(vesk::kHeldPartsAt), held);
+        !problem.empty())
+        problems.Add("the note of the parts held for left-out rows " + problem);
+    structures.SetHeldParts(held);
     const bool encryption = *image.At(kOptionsAt + kOptEncryptOn) != 0;
     ValueDecoder decoder(image.At(kOptionsAt), password);
     std::vector<std::int64_t> headers;

@@ -97,6 +97,7 @@ struct Damage {
     std::int64_t end = 0;  // the bytes that survived: [0, end)
     std::string flippedTable;
     std::int32_t flippedEntry = -1;
+    bool flippedOntoHeader = false;  // the flipped record lies on another table's header
 };
 
 class SalvageSweep : public ::testing::Test {
@@ -185,6 +186,11 @@ class SalvageSweep : public ::testing::Test {
                 format::PutI32(damage.bytes.data() + entryAt, static_cast<std::int32_t>(flipped));
                 damage.flippedTable = name;
                 damage.flippedEntry = first->first;
+                for (const auto& [other, headerAt] : file.layout->headers)
+                    damage.flippedOntoHeader =
+                        damage.flippedOntoHeader ||
+                        (other != name && flipped < headerAt + format::kTableHeaderSize &&
+                         headerAt < flipped + recordSize);
                 damages.push_back(std::move(damage));
                 break;
             }
@@ -256,7 +262,8 @@ class SalvageSweep : public ::testing::Test {
             for (size_t at = 0; at < before.size(); ++at) {
                 const auto pos = static_cast<std::int64_t>(at);
                 const bool ownHeader = pos >= headerAt && pos < headerAt + format::kTableHeaderSize;
-                const bool note = pos >= kLostEndAt && pos < kLostEndAt + kLostEndSize;
+                const bool note = (pos >= kLostEndAt && pos < kLostEndAt + kLostEndSize) ||
+                                  (pos >= kHeldPartsAt && pos < kHeldPartsAt + kHeldPartsSize);
                 if (now[at] != before[at] && !ownHeader && !note) {
                     ADD_FAILURE() << "the byte at " << at << " was written";
                     break;
@@ -276,8 +283,13 @@ class SalvageSweep : public ::testing::Test {
         WriteBytes(path, before);
     }
 
-    // One damage: every table refused is read on its whole rows and written again from them.
-    void SalvageAndRewrite(const SoundFile& file, const Damage& damage, bool cutRewrites) {
+    // One damage: every table refused is read on its whole rows and written again from them,
+    // the table whose offset was flipped first or last. Whatever the order, a table reads after
+    // the others' rewrites exactly the rows its salvage read gave before (a rewrite keeps the
+    // bytes it leaves out held where another table's structure lies on them), and never one it
+    // could not read before.
+    void SalvageAndRewrite(const SoundFile& file, const Damage& damage, bool cutRewrites,
+                           bool flippedLast) {
         const std::string path = folder_ / "damaged.dat";
         WriteBytes(path, damage.bytes);
         const Layout declared(path);
@@ -288,14 +300,20 @@ class SalvageSweep : public ::testing::Test {
             if (plain.code == kExitOk) {
                 EXPECT_EQ(Lines(plain.out), dump) << name;
                 current[name] = dump;
-            } else if (name == damage.flippedTable) {
+            } else if (name == damage.flippedTable && !flippedLast) {
                 refused.insert(refused.begin(), name);  // its damage reaches the others
             } else {
                 refused.push_back(name);
             }
         }
+        if (flippedLast) {
+            const auto flipped = std::find(refused.begin(), refused.end(), damage.flippedTable);
+            ASSERT_NE(flipped, refused.end());
+            std::rotate(flipped, flipped + 1, refused.end());
+        }
         if (!damage.flippedTable.empty()) {
-            EXPECT_FALSE(refused.empty() || refused.front() != damage.flippedTable);
+            EXPECT_FALSE(refused.empty() ||
+                         (flippedLast ? refused.back() : refused.front()) != damage.flippedTable);
         }
         std::set<std::string> headerLost;  // refused for good: no header, no rows
         for (const std::string& name : refused) {
@@ -313,7 +331,9 @@ class SalvageSweep : public ::testing::Test {
             ++rewritten_;
             const ToolRun plain = Vesk({"dump", path, name}, file);
             if (plain.code == kExitOk) {
-                // Refused only for another table's damage, written again before it.
+                // Refused only for another table's damage, written again before it; never the
+                // table whose own offset was flipped (its row there would be another's bytes).
+                EXPECT_NE(name, damage.flippedTable) << "reads as sound: " << plain.out;
                 EXPECT_EQ(Lines(plain.out), file.dumps.at(name));
                 EXPECT_EQ(Vesk({"rewrite", path, name}, file).out,
                           "table '" + name + "' is sound: nothing changed\n");
@@ -417,7 +437,15 @@ class SalvageSweep : public ::testing::Test {
             SCOPED_TRACE(file.label + ", " + damage.label);
             flips += flip ? 1 : 0;
             ++swept;
-            SalvageAndRewrite(file, damage, cutRewrites);
+            SalvageAndRewrite(file, damage, cutRewrites, false);
+            // The other way round: the tables the flipped offset reaches into are written
+            // first, and the flipped table still reads no row of their old bytes. (A table whose
+            // header the flipped record lies on stays refused until the flipped table is
+            // written: its header stays where it is.)
+            if (flip && !damage.flippedOntoHeader) {
+                SCOPED_TRACE("the flipped table written last");
+                SalvageAndRewrite(file, damage, cutRewrites, true);
+            }
         }
         // The sweep reached damaged tables that still held rows, in every kind of damage.
         EXPECT_EQ(flips > 0, shard == 0);

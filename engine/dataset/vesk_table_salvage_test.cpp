@@ -9,6 +9,7 @@
 #include "engine/dataset/dataset_test_support.h"
 #include "engine/dataset/vesk_blob_stream.h"
 #include "engine/db_error.h"
+#include "engine/lost_end.h"
 #include "engine/testing/test_bytes.h"
 
 namespace vesk::testing {
@@ -138,6 +139,62 @@ TEST_F(TableSalvage, TwoRowsThatShareTheirBytesAreBothLeftOut) {
     EXPECT_EQ(Column(site, "name"), (std::vector<std::string>{"e", "b", "c"}));
     EXPECT_EQ(site.SalvageResult().Kept, 3);
     EXPECT_EQ(site.SalvageResult().LeftOut, 2);
+}
+
+// Entry 2 of site ("d") gets the record offset of the note's record: both tables are refused
+// (their structures overlap), and each one's salvage read leaves out its row on the shared
+// bytes. Writing the notes again first leaves its row out, and its bytes stay held: site does
+// not read as sound with a row made of the note's old bytes, its salvage read is what it was,
+// and its own rewrite drops the row. Then nothing is held any more.
+TEST_F(TableSalvage, ARowLeftOutOnAnotherTablesRecordStaysOutOfThatTableToo) {
+    const std::vector<std::uint8_t> bytes = testing_bytes::FileBytes(path_);
+    std::int64_t notesHeader = 0;
+    for (std::int32_t t = 0; t < format::GetI32(bytes.data() + format::kTableTabAt); ++t) {
+        const std::int64_t at =
+            format::GetI32(bytes.data() + format::kTableTabAt + format::kTabOffsets + 4 * t);
+        if (std::string(reinterpret_cast<const char*>(bytes.data() + at)) == "notes")
+            notesHeader = at;
+    }
+    ASSERT_NE(notesHeader, 0);
+    const std::int64_t notesEntry =
+        format::GetI32(bytes.data() + notesHeader + format::kHdrFirstChunk) + 4;
+    SetSiteOffset(2, format::GetI32(bytes.data() + notesEntry));
+    const std::string damage = ErrorOf([&] { Opened("site"); });
+    EXPECT_EQ(damage.rfind("damaged: ", 0), 0u) << damage;
+    EXPECT_EQ(ErrorOf([&] { NotesTags(); }).rfind("damaged: ", 0), 0u);
+
+    TVeskTable& notes = Table("notes", "");
+    const TSalvageResult rewritten = notes.RewriteDamaged();
+    EXPECT_TRUE(rewritten.Damaged);
+    EXPECT_EQ(rewritten.Kept, 0);
+    EXPECT_EQ(rewritten.LeftOut, 1);
+    Reconnect();
+    EXPECT_EQ(NotesTags(), (std::vector<std::string>{}));
+
+    // Still refused, on the held bytes, and read without that row.
+    const std::string still = ErrorOf([&] { Opened("site"); });
+    EXPECT_NE(still.find("entry 2 of table 'site'"), std::string::npos) << still;
+    EXPECT_NE(still.find("held for a row a rewrite left out"), std::string::npos) << still;
+    {
+        TVeskTable& site = Table("site", "byname");
+        site.SetReadSalvaged(true);
+        site.Open();
+        EXPECT_EQ(Column(site, "name"), (std::vector<std::string>{"a", "b", "c", "e"}));
+        EXPECT_EQ(site.SalvageResult().Kept, 4);
+        EXPECT_EQ(site.SalvageResult().LeftOut, 1);
+        site.Close();
+    }
+    const TSalvageResult siteWritten = Table("site", "pk").RewriteDamaged();
+    EXPECT_TRUE(siteWritten.Damaged);
+    EXPECT_EQ(siteWritten.Kept, 4);
+    EXPECT_EQ(siteWritten.LeftOut, 1);
+    Reconnect();
+    TVeskTable& site = Opened("site", "pk");
+    EXPECT_EQ(Column(site, "name"), (std::vector<std::string>{"e", "b", "a", "c"}));
+    site.Close();
+    // Nothing lies on the held bytes any more: the note of held parts is empty.
+    const std::vector<std::uint8_t> after = testing_bytes::FileBytes(path_);
+    EXPECT_EQ(format::GetI32(after.data() + kHeldPartsAt + 8), 0);
 }
 
 // The notes table loses its row of tag 23; its other rows' memos read, Lookup finds them, and
