@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/db_error.h"
 #include "engine/file_format.h"
 #include "engine/index_relink.h"
 #include "engine/lost_end.h"
@@ -114,11 +113,7 @@ void WriteAgain(TTableWriteOp& op, TVeskTableIO& table) {
 TSalvageResult RewriteDamagedTable(TVeskTableIO& shared) {
     TVeskDBFileIO& file = shared.Owner().FileIO();
     TVeskTableIO table(shared.Owner(), shared.TableName());
-    const std::int32_t tableNo = table.FindTableIdx();
-    if (tableNo < 0) {
-        RefuseNamelessTables(shared.Owner());
-        throw EDatabaseError(FormatMessage("Table '%s' not found", shared.TableName()));
-    }
+    const std::int32_t tableNo = table.TableNoOrThrow();
     TSalvageResult result;
     // One lock from the read to the last write: what is kept is what the file holds.
     TFileLockGuard lock(file);

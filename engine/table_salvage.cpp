@@ -139,8 +139,7 @@ void ReadSalvagedRows(TVeskTableIO& table, std::int32_t tableNo, TSalvageResult&
         const std::int64_t entryAt =
             std::int64_t{chunks[static_cast<size_t>(e / format::kEntriesPerChunk)]} + 4 +
             std::int64_t{e % format::kEntriesPerChunk} * format::kRecordTabEntrySize;
-        if (entryAt + format::kRecordTabEntrySize > until ||
-            others.Meets(entryAt, entryAt + format::kRecordTabEntrySize) ||
+        if (!Whole(file, others, until, entryAt, entryAt + format::kRecordTabEntrySize) ||
             !Whole(file, fixed, until, offset, offset + recordSize))
             return false;
         const size_t first = spans.size();

@@ -26,6 +26,7 @@
 #include "tests/ftp_servers/server_fixture.h"
 #include "tests/pages/page_rig.h"
 #include "tests/pages/site_on_screen.h"
+#include "tests/pages/table_rows.h"
 
 namespace pagetest {
 namespace {
@@ -36,33 +37,6 @@ using mainwindow::testing::WaitFor;
 using std::chrono::seconds;
 
 constexpr const char* kSite = "local pyftpdlib";
-
-// A row of `component` from field texts (the engine reads numbers and "True" from text).
-void AddRow(vesk::TVeskTable& component,
-            const std::vector<std::pair<const char*, std::string>>& values) {
-    OpenTable table(component);
-    table->Append();
-    for (const auto& [field, value] : values)
-        table->FieldByName(field).SetAsString(value);
-    table->Post();
-}
-
-// Every row of `component` that can be read, its fields as text ("a|b|c"), all but a site's
-// latest access, which a connect stamps.
-std::vector<std::string> ReadableRows(vesk::TVeskTable& component) {
-    OpenTable table(component);
-    std::vector<std::string> rows;
-    for (table->First(); !table->Eof(); table->Next()) {
-        std::string row;
-        for (std::int32_t f = 0; f < table->Fields().Count(); ++f) {
-            const vesk::TField& field = table->Fields().Fields(f);
-            if (field.FieldName() != "zdate")
-                row += (f == 0 ? "" : "|") + field.AsString();
-        }
-        rows.push_back(row);
-    }
-    return rows;
-}
 
 // `text` as a pattern that matches it alone.
 std::string Escaped(const std::string& text) {
@@ -364,7 +338,7 @@ TEST_P(DamagedTableOnScreen, TheProgramWorksOnAndTheFirstWriteWritesTheTableAgai
     ASSERT_NE(VeskCheck(file).find("table '" + table + "'"), std::string::npos) << VeskCheck(file);
     dm->VeskDatabase1->SetConnected(true);
     const std::vector<std::string> readable =
-        table == "options" ? std::vector<std::string>() : ReadableRows(c.component());
+        table == "options" ? std::vector<std::string>() : ReadableRows(c.component(), "zdate");
     dm->VeskDatabase1->SetConnected(false);
 
     ProgramOnXvfb x(program, {"HOME=" + home});
@@ -423,7 +397,7 @@ TEST_P(DamagedTableOnScreen, TheProgramWorksOnAndTheFirstWriteWritesTheTableAgai
     EXPECT_EQ(VeskCheck(folder_ + "FTPBookmark.dat"), "");
     EXPECT_TRUE(std::filesystem::exists(file + ".damaged"));
     dm->VeskDatabase1->SetConnected(true);
-    const std::vector<std::string> after = ReadableRows(c.component());
+    const std::vector<std::string> after = ReadableRows(c.component(), "zdate");
     for (const std::string& row : readable)
         EXPECT_NE(std::find(after.begin(), after.end(), row), after.end())
             << row << "\nnot in\n"

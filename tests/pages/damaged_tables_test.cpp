@@ -37,6 +37,7 @@
 #include "tests/ftp_servers/server_fixture.h"
 #include "tests/pages/page_rig.h"
 #include "tests/pages/site_on_screen.h"
+#include "tests/pages/table_rows.h"
 
 namespace pagetest {
 namespace {
@@ -77,29 +78,6 @@ class DamagedTables : public PageRig {
 
     ui::ModalDriver driver_{ui::GtestFailure()};
 };
-
-// A row of `component` from field texts (the engine reads numbers and "True" from text).
-void AddRow(vesk::TVeskTable& component,
-            const std::vector<std::pair<const char*, std::string>>& values) {
-    OpenTable table(component, shared::TableUse::kWrite);
-    table->Append();
-    for (const auto& [field, value] : values)
-        table->FieldByName(field).SetAsString(value);
-    table->Post();
-}
-
-// Every row of `component` that can be read, all its fields as text ("a|b|c").
-std::vector<std::string> ReadableRows(vesk::TVeskTable& component) {
-    OpenTable table(component);
-    std::vector<std::string> rows;
-    for (table->First(); !table->Eof(); table->Next()) {
-        std::string row;
-        for (std::int32_t f = 0; f < table->Fields().Count(); ++f)
-            row += (f == 0 ? "" : "|") + table->Fields().Fields(f).AsString();
-        rows.push_back(row);
-    }
-    return rows;
-}
 
 // One table damaged alone: its rows (written last, so a cut of the file's last bytes takes
 // the newest of them), what the window shows of its list afterwards, and the window's first
