@@ -12,6 +12,11 @@ struct TSalvageResult {
     std::int32_t Kept = 0;     // rows read whole (and kept, for a rewrite)
     std::int32_t LeftOut = 0;  // live rows the table's own structures tell of that could not be
                                // read whole (as far as they still tell)
+    std::int32_t LeftOutGone = 0;  // of LeftOut, the rows that lay on a part the file lost (or
+                                   // past its end): gone with it, whatever anyone does
+
+    // Of LeftOut, the rows left out for another cause: their bytes may still be in the file.
+    std::int32_t LeftOutInFile() const { return LeftOut - LeftOutGone; }
 };
 
 }  // namespace vesk

@@ -161,6 +161,30 @@ void ReadSalvagedRows(TVeskTableIO& table, std::int32_t tableNo, TSalvageResult&
         return true;
     };
 
+    // Whether [at, end) reaches past the table's own bytes or onto a part the file lost: a row
+    // with such a byte went with that part.
+    const auto gone = [&](std::int64_t at, std::int64_t end) {
+        return end > until || !map.LostPartOn(at, end).empty();
+    };
+    const auto rowGone = [&](std::int32_t e, std::int64_t offset) {
+        const std::int64_t entryAt =
+            std::int64_t{chunks[static_cast<size_t>(e / format::kEntriesPerChunk)]} + 4 +
+            std::int64_t{e % format::kEntriesPerChunk} * format::kRecordTabEntrySize;
+        if (gone(entryAt, entryAt + format::kRecordTabEntrySize) || gone(offset, offset + recordSize))
+            return true;
+        if (blobOffsets.empty() || offset < format::kFirstFreeAt)
+            return false;
+        file.ReadExactUncached(record.data(), offset, recordSize, "a record");
+        for (const std::int32_t slot : blobOffsets) {
+            const std::uint8_t* descriptor = record.data() + slot;
+            const std::int64_t stored = GetI32(descriptor + format::kBlobStoredSize);
+            const std::int64_t at = GetI32(descriptor + format::kBlobOffset);
+            if (stored > 0 && gone(at, at + stored))
+                return true;
+        }
+        return false;
+    };
+
     std::vector<bool> whole(entries.size(), false);
     for (size_t e = 0; e < entries.size(); ++e)
         whole[e] = !entries[e].Deleted() &&
@@ -177,13 +201,17 @@ void ReadSalvagedRows(TVeskTableIO& table, std::int32_t tableNo, TSalvageResult&
 
     TRecordList& kept = table.GetRecordList(0);
     kept.clear();
+    // Entries the header counts whose bytes the file no longer holds went with the part lost.
     std::int64_t leftOut = std::int64_t{count} - static_cast<std::int64_t>(entries.size());
+    std::int64_t leftOutGone = leftOut;
     for (size_t e = 0; e < entries.size(); ++e) {
         if (entries[e].Deleted())
             continue;
         if (whole[e]) {
             kept.push_back({entries[e].RecordOffset, static_cast<std::int32_t>(e)});
         } else {
+            if (rowGone(static_cast<std::int32_t>(e), entries[e].RecordOffset))
+                ++leftOutGone;
             entries[e].DeleteFlag = 1;  // never read: the row is not whole
             ++leftOut;
         }
@@ -194,6 +222,7 @@ void ReadSalvagedRows(TVeskTableIO& table, std::int32_t tableNo, TSalvageResult&
         indexChunks.clear();
     result.Kept = static_cast<std::int32_t>(kept.size());
     result.LeftOut = static_cast<std::int32_t>(std::min<std::int64_t>(leftOut, INT32_MAX));
+    result.LeftOutGone = static_cast<std::int32_t>(std::min<std::int64_t>(leftOutGone, INT32_MAX));
 }
 
 void OrderSalvagedRows(TVeskTableIO& table) {

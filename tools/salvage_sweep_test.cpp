@@ -353,8 +353,11 @@ class SalvageSweep : public ::testing::Test {
                                                                   HeaderAt(path, name));
             const ToolRun rewrite = Vesk({"rewrite", path, name}, file);
             EXPECT_EQ(rewrite.code, kExitOk) << rewrite.err;
-            EXPECT_EQ(rewrite.out, std::to_string(expected.size() - 1) + " rows kept, " +
-                                       std::to_string(leftOut) + " rows left out\n");
+            EXPECT_EQ(rewrite.out.rfind(std::to_string(expected.size() - 1) + " rows kept, " +
+                                            std::to_string(leftOut) + " rows left out: ",
+                                        0),
+                      0U)
+                << rewrite.out;
             current[name] = expected;
             const ToolRun now = Vesk({"dump", path, name}, file);
             EXPECT_EQ(now.code, kExitOk) << now.err;

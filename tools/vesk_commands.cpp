@@ -110,6 +110,14 @@ int Check(const std::string& file, const std::optional<std::string>& password, s
     return report.problems.empty() ? kExitOk : kExitFailed;
 }
 
+// The rows a salvage read or a rewrite left out, and why: "2 rows left out: 1 on a part the file
+// lost, 1 for other damage". The second count's rows may still be in the file.
+std::string LeftOutText(const vesk::TSalvageResult& result) {
+    return std::to_string(result.LeftOut) + " rows left out: " +
+           std::to_string(result.LeftOutGone) + " on a part the file lost, " +
+           std::to_string(result.LeftOutInFile()) + " for other damage";
+}
+
 // The readable rows of a table refused as damaged, as dump prints rows; the damage and what it
 // left out go to err. A sound table is dumped as dump does it.
 int DumpSalvaged(const std::string& file, const std::string& table, const std::string& password,
@@ -118,8 +126,8 @@ int DumpSalvaged(const std::string& file, const std::string& table, const std::s
     DumpTable(file, table, out, password, filter, &result);
     if (result.Damaged)
         err << "vesk dump: " << result.Damage << '\n'
-            << "vesk dump: " << result.Kept << " rows read whole, " << result.LeftOut
-            << " rows left out\n";
+            << "vesk dump: " << result.Kept << " rows read whole, " << LeftOutText(result)
+            << '\n';
     return kExitOk;
 }
 
@@ -127,7 +135,7 @@ int Rewrite(const std::string& file, const std::string& table, const std::string
             std::ostream& out) {
     const vesk::TSalvageResult result = RewriteTableComponent(file, table, password);
     if (result.Damaged)
-        out << result.Kept << " rows kept, " << result.LeftOut << " rows left out\n";
+        out << result.Kept << " rows kept, " << LeftOutText(result) << '\n';
     else
         out << "table '" << table << "' is sound: nothing changed\n";
     return kExitOk;

@@ -198,7 +198,9 @@ TEST(VeskCommands, DumpSalvageAndRewriteReadAndKeepWhatADamagedTableStillHolds) 
     EXPECT_EQ(salvage.code, kExitOk);
     EXPECT_EQ(salvage.out, kept);
     EXPECT_EQ(salvage.err,
-              "vesk dump: " + damage + "\nvesk dump: 11 rows read whole, 1 rows left out\n");
+              "vesk dump: " + damage +
+                  "\nvesk dump: 11 rows read whole, 1 rows left out: 1 on a part the file lost, "
+                  "0 for other damage\n");
     const ToolRun filtered =
         Vesk({"dump", output, "--salvage", "ascext", "--filter", "ext LIKE 'H%'"});
     EXPECT_EQ(filtered.code, kExitOk) << filtered.err;
@@ -207,7 +209,8 @@ TEST(VeskCommands, DumpSalvageAndRewriteReadAndKeepWhatADamagedTableStillHolds) 
 
     const ToolRun rewrite = Vesk({"rewrite", output, "ascext"});
     EXPECT_EQ(rewrite.code, kExitOk) << rewrite.err;
-    EXPECT_EQ(rewrite.out, "11 rows kept, 1 rows left out\n");
+    EXPECT_EQ(rewrite.out,
+              "11 rows kept, 1 rows left out: 1 on a part the file lost, 0 for other damage\n");
     const ToolRun check = Vesk({"check", output});
     EXPECT_EQ(check.code, kExitOk) << check.err;
     EXPECT_EQ(check.out + check.err, "");
