@@ -7,11 +7,11 @@
 namespace vesk {
 
 struct TSalvageResult {
-    bool Damaged = false;      // the table was refused as damaged (EDatabaseDamaged)
-    std::string Damage;        // that error's text (what()); empty when the table is sound
-    std::int32_t Kept = 0;     // rows read whole (and kept, for a rewrite)
-    std::int32_t LeftOut = 0;  // live rows the table's own structures tell of that could not be
-                               // read whole (as far as they still tell)
+    bool Damaged = false;          // the table was refused as damaged (EDatabaseDamaged)
+    std::string Damage;            // that error's text (what()); empty when the table is sound
+    std::int32_t Kept = 0;         // rows read whole (and kept, for a rewrite)
+    std::int32_t LeftOut = 0;      // live rows the table's own structures tell of that could not be
+                                   // read whole (as far as they still tell)
     std::int32_t LeftOutGone = 0;  // of LeftOut, the rows that lay on a part the file lost (or
                                    // past its end): gone with it, whatever anyone does
 

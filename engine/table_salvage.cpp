@@ -170,7 +170,8 @@ void ReadSalvagedRows(TVeskTableIO& table, std::int32_t tableNo, TSalvageResult&
         const std::int64_t entryAt =
             std::int64_t{chunks[static_cast<size_t>(e / format::kEntriesPerChunk)]} + 4 +
             std::int64_t{e % format::kEntriesPerChunk} * format::kRecordTabEntrySize;
-        if (gone(entryAt, entryAt + format::kRecordTabEntrySize) || gone(offset, offset + recordSize))
+        if (gone(entryAt, entryAt + format::kRecordTabEntrySize) ||
+            gone(offset, offset + recordSize))
             return true;
         if (blobOffsets.empty() || offset < format::kFirstFreeAt)
             return false;

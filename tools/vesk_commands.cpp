@@ -113,8 +113,8 @@ int Check(const std::string& file, const std::optional<std::string>& password, s
 // The rows a salvage read or a rewrite left out, and why: "2 rows left out: 1 on a part the file
 // lost, 1 for other damage". The second count's rows may still be in the file.
 std::string LeftOutText(const vesk::TSalvageResult& result) {
-    return std::to_string(result.LeftOut) + " rows left out: " +
-           std::to_string(result.LeftOutGone) + " on a part the file lost, " +
+    return std::to_string(result.LeftOut) +
+           " rows left out: " + std::to_string(result.LeftOutGone) + " on a part the file lost, " +
            std::to_string(result.LeftOutInFile()) + " for other damage";
 }
 
@@ -126,8 +126,7 @@ int DumpSalvaged(const std::string& file, const std::string& table, const std::s
     DumpTable(file, table, out, password, filter, &result);
     if (result.Damaged)
         err << "vesk dump: " << result.Damage << '\n'
-            << "vesk dump: " << result.Kept << " rows read whole, " << LeftOutText(result)
-            << '\n';
+            << "vesk dump: " << result.Kept << " rows read whole, " << LeftOutText(result) << '\n';
     return kExitOk;
 }
 
