@@ -113,8 +113,8 @@ int Check(const std::string& file, const std::optional<std::string>& password, s
 // The rows a salvage read or a rewrite left out, and why: "2 rows left out: 1 on a part the file
 // lost, 1 for other damage". The second count's rows may still be in the file.
 std::string LeftOutText(const vesk::TSalvageResult& result) {
-    return std::to_string(result.LeftOut) + " rows left out: " +
-           std::to_string(result.LeftOutGone) + " on a part the file lost, " +
+    return std::to_string(result.LeftOut) +
+           " rows left out: " + std::to_string(result.LeftOutGone) + " on a part the file lost, " +
            std::to_string(result.LeftOutInFile()) + " for other damage";
 }
 
@@ -126,8 +126,7 @@ int DumpSalvaged(const std::string& file, const std::string& table, const std::s
     DumpTable(file, table, out, password, filter, &result);
     if (result.Damaged)
         err << "vesk dump: " << result.Damage << '\n'
-            << "vesk dump: " << result.Kept << " rows read whole, " << LeftOutText(result)
-            << '\n';
+            << "vesk dump: " << result.Kept << " rows read whole, " << LeftOutText(result) << '\n';
     return kExitOk;
 }
 
@@ -139,6 +138,14 @@ int Rewrite(const std::string& file, const std::string& table, const std::string
     else
         out << "table '" << table << "' is sound: nothing changed\n";
     return kExitOk;
+}
+
+// Every table is listed; the damaged ones are named on err and fail the command.
+int Tables(const std::string& file, std::ostream& out, std::ostream& err) {
+    const std::vector<std::string> damage = ListTables(file, out);
+    for (const std::string& text : damage)
+        err << "vesk tables: " << text << '\n';
+    return damage.empty() ? kExitOk : kExitFailed;
 }
 
 // Runs the command of the line; nothing when the line names no command with its words.
@@ -173,10 +180,8 @@ std::optional<int> RunCommand(const CommandLine& line, std::ostream& out, std::o
         return Check(words[1], line.password, out, err);
     if (line.password)
         return std::nullopt;  // the other commands read no values and take no password
-    if (command == "tables" && words.size() == 2) {
-        ListTables(words[1], out);
-        return kExitOk;
-    }
+    if (command == "tables" && words.size() == 2)
+        return Tables(words[1], out, err);
     return std::nullopt;
 }
 
