@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <string>
 #include <unordered_set>
 
@@ -119,32 +120,40 @@ std::vector<TRecordTabItem> DeclaredEntries(TVeskDBFileIO& file,
 namespace {
 
 // What the file declares of the structures of table tableNo. A header the file holds only in
-// part (its first `kept` bytes; the rest of header is zero) still declares what those bytes
-// give: its chains from their first chunks, as far as their links can be read where the entry
-// count went with the rest, and its indexes where their count and slots are kept; its records
-// only where the count and the whole record layout are kept.
+// part (its first `kept` bytes; the rest of header is zero) still declares what the values it
+// kept whole give: its record tab from its first chunk, followed as far as its links can be read
+// where the entry count went with the rest, and each index whose slot is kept; records only
+// where the count and the whole record layout are kept.
 TTableStructures ReadStructures(TVeskDBFileIO& file, std::int32_t tableNo,
                                 std::vector<std::uint8_t> header, size_t kept) {
     const std::uint8_t* h = header.data();
     const bool whole = kept == header.size();
+    // A value is the header's only where all its bytes are.
+    const auto keptValue = [&](std::int64_t at) -> std::optional<std::int32_t> {
+        if (at + 4 > static_cast<std::int64_t>(kept))
+            return std::nullopt;
+        return GetI32(h + at);
+    };
     TTableStructures structures(
         tableNo, whole ? NameAt(h + format::kHdrName) : file.StoredTableName(tableNo));
     structures.AddHeader(file.TableHeaderPos(tableNo));
     std::int32_t recordSize = 0;
     std::vector<TBlobSlot> blobs;
     std::vector<std::string> fieldNames;
-    // A field the cut took reads as type 0, which no table can be loaded with.
-    const bool counted = kept >= format::kHdrEntryCount + 4;
-    const bool layout = counted && RecordLayout(h, recordSize, blobs, fieldNames);
-    const std::int32_t indexCount = GetI32(h + format::kHdrIndexCount);
+    const std::optional<std::int32_t> counted = keptValue(format::kHdrEntryCount);
+    const std::int32_t count = counted.value_or(std::numeric_limits<std::int32_t>::max());
+    const std::int32_t fieldCount = keptValue(format::kHdrFieldCount).value_or(-1);
+    const bool layout = counted && fieldCount >= 0 && fieldCount <= format::kMaxFields &&
+                        format::kHdrFields + std::int64_t{fieldCount} * format::kFieldDefSize <=
+                            static_cast<std::int64_t>(kept) &&
+                        RecordLayout(h, recordSize, blobs, fieldNames);
+    const std::int32_t indexCount = keptValue(format::kHdrIndexCount).value_or(0);
     std::vector<std::string> indexNames;
-    const std::int32_t count =
-        counted ? GetI32(h + format::kHdrEntryCount) : std::numeric_limits<std::int32_t>::max();
     if (indexCount >= 0 && indexCount <= format::kMaxIndexes) {
         for (std::int32_t i = 0; i < indexCount; ++i) {
-            const std::uint8_t* def = h + format::kHdrIndexes + i * format::kIndexDefSize;
-            indexNames.push_back(NameAt(def + format::kIdxName));
-            const std::int32_t first = GetI32(def + format::kIdxFirstChunk);
+            const std::int64_t def = format::kHdrIndexes + std::int64_t{i} * format::kIndexDefSize;
+            indexNames.push_back(NameAt(h + def + format::kIdxName));
+            const std::int32_t first = keptValue(def + format::kIdxFirstChunk).value_or(0);
             if (first == 0)
                 continue;  // an index without chunks has none, whatever its count
             structures.AddIndexChunks(i, DeclaredChunks(file, first, count), count);
@@ -152,7 +161,7 @@ TTableStructures ReadStructures(TVeskDBFileIO& file, std::int32_t tableNo,
     }
     structures.SetPartNames(std::move(indexNames), std::move(fieldNames));
     const std::vector<std::int32_t> chunks =
-        DeclaredChunks(file, GetI32(h + format::kHdrFirstChunk), count);
+        DeclaredChunks(file, keptValue(format::kHdrFirstChunk).value_or(0), count);
     structures.AddRecordChunks(chunks, count);
     if (layout)
         AddRecordStructures(file, structures, DeclaredEntries(file, chunks, count), recordSize,
