@@ -494,20 +494,20 @@ void TVeskDBFileIO::GetTableNames(std::vector<std::string>& list) {
         RefreshLostEnd();
     } catch (const EDatabaseDamaged&) {
     }
+    for (std::int32_t i = 0; i < TableCount(); ++i)
+        list.push_back(ReadTableName(i));
+}
+
+std::string TVeskDBFileIO::ReadTableName(std::int32_t tableNo) {
+    if (HeaderLost(tableNo))
+        return StoredTableName(tableNo);
     std::vector<std::uint8_t> header(format::kTableHeaderSize);
-    for (std::int32_t i = 0; i < TableCount(); ++i) {
-        if (HeaderLost(i)) {
-            list.push_back(StoredTableName(i));
-            continue;
-        }
-        ReadTableHeader(i, header.data());
-        const std::uint8_t* name = header.data() + format::kHdrName;
-        if (const std::string problem = StoredNameProblem(name, format::kNameSize);
-            !problem.empty())
-            ThrowDamaged("the name '" + EscapeStoredText(format::GetText(name, format::kNameSize)) +
-                         "' of table " + std::to_string(i) + " " + problem);
-        list.push_back(TableNameOf(header.data()));
-    }
+    ReadTableHeader(tableNo, header.data());
+    const std::uint8_t* name = header.data() + format::kHdrName;
+    if (const std::string problem = StoredNameProblem(name, format::kNameSize); !problem.empty())
+        ThrowDamaged("the name '" + EscapeStoredText(format::GetText(name, format::kNameSize)) +
+                     "' of table " + std::to_string(tableNo) + " " + problem);
+    return TableNameOf(header.data());
 }
 
 void TVeskDBFileIO::ReadChunkChain(

@@ -160,6 +160,10 @@ class TVeskDBFileIO : public TDataProcessOwner {
     // of its name (StoredTableName), an empty text where nothing is. A name in a header the
     // file holds that breaks the naming rule is damage.
     void GetTableNames(std::vector<std::string>& list);
+    // The name of table tableNo as GetTableNames gives it (read the note of lost parts first):
+    // what is left of it for a header the file lost, else the header's name; a name that breaks
+    // the naming rule is damage. Throws as TableHeaderPos and ReadTableHeader.
+    std::string ReadTableName(std::int32_t tableNo);
 
     // Reads up to count bytes at position; returns the bytes read (short at the end of the
     // file as it is now). A read the system refuses throws EStreamError("Stream read error:

@@ -206,6 +206,14 @@ class TVeskTableIO {
     // primary or unique index; for modify, the record at physPos itself is no duplicate.
     void CheckUniqueFieldForAppend(const TFieldBuffers& buffers);
     void CheckUniqueFieldForModify(const TFieldBuffers& buffers, std::int32_t physPos);
+    // The first primary or unique index in which a live row holds the key in buffers already
+    // (an append's duplicate), -1 when none; and that index's error for the key.
+    std::int32_t DuplicateKeyIndex(const TFieldBuffers& buffers);
+    [[noreturn]] void ThrowDuplicateKey(const TFieldBuffers& buffers, std::int32_t indexNo) const;
+    // The highest auto-increment value a live row holds (0 when none does, or without the
+    // field): the last of an index order led by the field where there is one, else the
+    // highest of every row's. Reads values; the file's errors pass on.
+    std::int32_t HighestAutoIncValue();
 
     // Moving between orders; each yields -1 for a position out of range or a record not found
     // (one of another list that this table no longer holds with the same entry and offset).
@@ -256,7 +264,7 @@ class TVeskTableIO {
     const TVeskIndexDef& IndexAt(std::int32_t indexNo) const;
     std::int32_t PhysicalPosOfEntry(std::int32_t entryNo) const;
     std::string KeyText(const TFieldBuffers& buffers, const TVeskIndexDef& index) const;
-    bool CheckUnique(const TFieldBuffers& buffers, std::int32_t exceptPhysPos);
+    std::int32_t DuplicateKeyIndex(const TFieldBuffers& buffers, std::int32_t exceptPhysPos);
 
     TTableIOOwner& owner_;
     std::int32_t openCount_ = 0;

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/db_error.h"
+#include "engine/file_format.h"
 #include "engine/key_bisection.h"
 #include "engine/table_io.h"
 
@@ -122,7 +123,8 @@ std::string TVeskTableIO::KeyText(const TFieldBuffers& buffers, const TVeskIndex
     return text;
 }
 
-bool TVeskTableIO::CheckUnique(const TFieldBuffers& buffers, std::int32_t exceptPhysPos) {
+std::int32_t TVeskTableIO::DuplicateKeyIndex(const TFieldBuffers& buffers,
+                                             std::int32_t exceptPhysPos) {
     for (std::int32_t i = 0; i < indexDefs_.Count(); ++i) {
         const TVeskIndexDef& index = indexDefs_.Items(i);
         if (!index.Has(tiPrimary) && !index.Has(tiUnique))
@@ -134,18 +136,54 @@ bool TVeskTableIO::CheckUnique(const TFieldBuffers& buffers, std::int32_t except
             continue;
         if (exceptPhysPos >= 0 && ConvertRecordPos(i, pos, -1) == exceptPhysPos)
             continue;
-        throw EDatabaseError(
-            FormatMessage("Invalid unique field value '%s'", KeyText(buffers, index)));
+        return i;
     }
-    return true;
+    return -1;
+}
+
+std::int32_t TVeskTableIO::DuplicateKeyIndex(const TFieldBuffers& buffers) {
+    return DuplicateKeyIndex(buffers, -1);
+}
+
+void TVeskTableIO::ThrowDuplicateKey(const TFieldBuffers& buffers, std::int32_t indexNo) const {
+    throw EDatabaseError(
+        FormatMessage("Invalid unique field value '%s'", KeyText(buffers, IndexAt(indexNo))));
 }
 
 void TVeskTableIO::CheckUniqueFieldForAppend(const TFieldBuffers& buffers) {
-    CheckUnique(buffers, -1);
+    if (const std::int32_t clash = DuplicateKeyIndex(buffers, -1); clash >= 0)
+        ThrowDuplicateKey(buffers, clash);
 }
 
 void TVeskTableIO::CheckUniqueFieldForModify(const TFieldBuffers& buffers, std::int32_t physPos) {
-    CheckUnique(buffers, physPos < 0 ? INT32_MAX : physPos);
+    if (const std::int32_t clash = DuplicateKeyIndex(buffers, physPos < 0 ? INT32_MAX : physPos);
+        clash >= 0)
+        ThrowDuplicateKey(buffers, clash);
+}
+
+std::int32_t TVeskTableIO::HighestAutoIncValue() {
+    if (autoIncField_ < 0)
+        return 0;
+    const auto valueOf = [&](const TRecordItem& item) {
+        TMemoryStream value;
+        ReadFieldValue(value, item, autoIncField_);
+        return value.Size() >= 4 ? format::GetI32(static_cast<const std::uint8_t*>(value.Memory()))
+                                 : 0;
+    };
+    // An order led by the field holds its highest value at one end: one read, not one per row.
+    for (std::int32_t i = 0; i < indexDefs_.Count(); ++i) {
+        const TVeskIndexDef& index = indexDefs_.Items(i);
+        if (index.FieldNumbers.empty() || index.FieldNumbers.front() != autoIncField_)
+            continue;
+        const TRecordList& order = GetRecordList(i + 1);
+        if (order.empty())
+            return 0;
+        return std::max(0, valueOf(index.Has(tiDescending) ? order.front() : order.back()));
+    }
+    std::int32_t highest = 0;
+    for (const TRecordItem& item : GetRecordList(0))
+        highest = std::max(highest, valueOf(item));
+    return highest;
 }
 
 std::int32_t TVeskTableIO::PhysicalPosOfEntry(std::int32_t entryNo) const {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
+#include <optional>
 #include <string>
 #include <unordered_set>
 
@@ -117,24 +119,41 @@ std::vector<TRecordTabItem> DeclaredEntries(TVeskDBFileIO& file,
 
 namespace {
 
-// What the file declares of the structures of table tableNo.
+// What the file declares of the structures of table tableNo. A header the file holds only in
+// part (its first `kept` bytes; the rest of header is zero) still declares what the values it
+// kept whole give: its record tab from its first chunk, followed as far as its links can be read
+// where the entry count went with the rest, and each index whose slot is kept; records only
+// where the count and the whole record layout are kept.
 TTableStructures ReadStructures(TVeskDBFileIO& file, std::int32_t tableNo,
-                                std::vector<std::uint8_t> header) {
+                                std::vector<std::uint8_t> header, size_t kept) {
     const std::uint8_t* h = header.data();
-    TTableStructures structures(tableNo, NameAt(h + format::kHdrName));
+    const bool whole = kept == header.size();
+    // A value is the header's only where all its bytes are.
+    const auto keptValue = [&](std::int64_t at) -> std::optional<std::int32_t> {
+        if (at + 4 > static_cast<std::int64_t>(kept))
+            return std::nullopt;
+        return GetI32(h + at);
+    };
+    TTableStructures structures(
+        tableNo, whole ? NameAt(h + format::kHdrName) : file.StoredTableName(tableNo));
     structures.AddHeader(file.TableHeaderPos(tableNo));
     std::int32_t recordSize = 0;
     std::vector<TBlobSlot> blobs;
     std::vector<std::string> fieldNames;
-    const bool layout = RecordLayout(h, recordSize, blobs, fieldNames);
-    const std::int32_t indexCount = GetI32(h + format::kHdrIndexCount);
+    const std::optional<std::int32_t> counted = keptValue(format::kHdrEntryCount);
+    const std::int32_t count = counted.value_or(std::numeric_limits<std::int32_t>::max());
+    const std::int32_t fieldCount = keptValue(format::kHdrFieldCount).value_or(-1);
+    const bool layout = counted && fieldCount >= 0 && fieldCount <= format::kMaxFields &&
+                        format::kHdrFields + std::int64_t{fieldCount} * format::kFieldDefSize <=
+                            static_cast<std::int64_t>(kept) &&
+                        RecordLayout(h, recordSize, blobs, fieldNames);
+    const std::int32_t indexCount = keptValue(format::kHdrIndexCount).value_or(0);
     std::vector<std::string> indexNames;
-    const std::int32_t count = GetI32(h + format::kHdrEntryCount);
     if (indexCount >= 0 && indexCount <= format::kMaxIndexes) {
         for (std::int32_t i = 0; i < indexCount; ++i) {
-            const std::uint8_t* def = h + format::kHdrIndexes + i * format::kIndexDefSize;
-            indexNames.push_back(NameAt(def + format::kIdxName));
-            const std::int32_t first = GetI32(def + format::kIdxFirstChunk);
+            const std::int64_t def = format::kHdrIndexes + std::int64_t{i} * format::kIndexDefSize;
+            indexNames.push_back(NameAt(h + def + format::kIdxName));
+            const std::int32_t first = keptValue(def + format::kIdxFirstChunk).value_or(0);
             if (first == 0)
                 continue;  // an index without chunks has none, whatever its count
             structures.AddIndexChunks(i, DeclaredChunks(file, first, count), count);
@@ -142,13 +161,25 @@ TTableStructures ReadStructures(TVeskDBFileIO& file, std::int32_t tableNo,
     }
     structures.SetPartNames(std::move(indexNames), std::move(fieldNames));
     const std::vector<std::int32_t> chunks =
-        DeclaredChunks(file, GetI32(h + format::kHdrFirstChunk), count);
+        DeclaredChunks(file, keptValue(format::kHdrFirstChunk).value_or(0), count);
     structures.AddRecordChunks(chunks, count);
     if (layout)
         AddRecordStructures(file, structures, DeclaredEntries(file, chunks, count), recordSize,
                             blobs);
+    header.resize(kept);
     structures.header = std::move(header);
     return structures;
+}
+
+// The bytes of table tableNo's header that the file still holds: up to its end, or to the
+// first part it lost.
+std::vector<std::uint8_t> KeptHeader(TVeskDBFileIO& file, std::int32_t tableNo) {
+    const std::int64_t at = file.TableHeaderPos(tableNo);
+    std::vector<std::uint8_t> kept(
+        static_cast<size_t>(ReadableEnd(file, at, at + format::kTableHeaderSize) - at));
+    if (!kept.empty())
+        file.ReadExact(kept.data(), at, static_cast<std::int64_t>(kept.size()), "a table header");
+    return kept;
 }
 
 }  // namespace
@@ -218,17 +249,17 @@ void RefreshStructureMap(TVeskDBFileIO& file, std::int32_t exceptTable) {
             continue;
         try {
             if (file.HeaderLost(t)) {
-                // All the table declares is its header: reserved while it lies past the end of
-                // the file, and noted as lost before the file grows past it, so that no other
-                // table's structure ever takes its place (its header copy stays empty).
-                const std::int64_t at = file.TableHeaderPos(t);
+                // The table declares its header, and what the bytes of it the file kept name
+                // (their copy stands for the header): all of it reserved while it lies past the
+                // end of the file, and noted as lost before the file grows past it, so that no
+                // other table's structure ever takes its place.
+                std::vector<std::uint8_t> kept = KeptHeader(file, t);
                 const TTableStructures* known = map.Find(t);
-                if (known != nullptr && known->header.empty() && known->Structures().size() == 1 &&
-                    known->Structures().front().at == at)
+                if (known != nullptr && known->header == kept)
                     continue;
-                TTableStructures alone(t, file.StoredTableName(t));
-                alone.AddHeader(at);
-                map.Set(std::move(alone));
+                const size_t keptSize = kept.size();
+                kept.resize(format::kTableHeaderSize, 0);
+                map.Set(ReadStructures(file, t, std::move(kept), keptSize));
                 continue;
             }
             file.ReadTableHeader(t, header.data());
@@ -240,7 +271,7 @@ void RefreshStructureMap(TVeskDBFileIO& file, std::int32_t exceptTable) {
         if (known != nullptr && known->header == header)
             continue;
         try {
-            map.Set(ReadStructures(file, t, header));
+            map.Set(ReadStructures(file, t, header, header.size()));
         } catch (const EDatabaseError&) {
             // Every read above stays inside what the file holds; should one still find damage,
             // the table's own load reports it, and the other tables are read as they are.

@@ -45,9 +45,11 @@ std::vector<TRecordTabItem> DeclaredEntries(TVeskDBFileIO& file,
 // Makes the map current for every table but exceptTable: a table not known yet, or whose
 // header differs from the one its structures were read for, is read again, with every
 // structure it declares (also past the end of the file; a chain is followed as far as its
-// links can be read). A table whose header the file lost (TVeskDBFileIO::HeaderLost) declares
-// that header alone, named by what is left of its name. Never throws for damage of those
-// tables; the file's stream errors pass on.
+// links can be read). A table whose header the file lost in part (TVeskDBFileIO::HeaderLost) is
+// named by what is left of its name and declares its header and what the bytes of it the file
+// kept name: the chains from their first chunks (records too where the entry count and the
+// record layout are kept). Never throws for damage of those tables; the file's stream errors
+// pass on.
 void RefreshStructureMap(TVeskDBFileIO& file, std::int32_t exceptTable);
 
 }  // namespace vesk

@@ -98,6 +98,19 @@ bool KeyUnchanged(TVeskTableIO& table, const TFieldBuffers& buffers, std::int32_
     return true;
 }
 
+// Gives value the automatic key after `after` and makes it the header's counter.
+void NextAutoInc(std::uint8_t* value, std::vector<std::uint8_t>& header, std::int32_t after) {
+    if (after == std::numeric_limits<std::int32_t>::max())
+        throw EDatabaseError("Auto-increment value out of range");
+    PutI32(value, after + 1);
+    PutI32(header.data() + format::kHdrAutoInc, after + 1);
+}
+
+bool IndexHoldsField(const TVeskIndexDef& index, std::int32_t fieldNo) {
+    return std::find(index.FieldNumbers.begin(), index.FieldNumbers.end(), fieldNo) !=
+           index.FieldNumbers.end();
+}
+
 // Runs the file steps of one write. When a step fails, every byte it overwrote is put back and
 // the table is read again from the file before the error goes on, so no phantom row is left.
 template <class Steps>
@@ -132,21 +145,30 @@ std::int32_t TVeskTableWriter::AppendRecordData(TFieldBuffers& buffers, bool flu
     // The automatic key first, so that the unique check sees the values actually stored.
     TAutoIncRestore autoIncRestore;
     const std::int32_t autoField = table_.AutoIncField();
+    std::uint8_t* autoValue = nullptr;  // a key the append gives itself
     if (autoField >= 0 && buffers.Items(autoField).Active) {
         auto* value = static_cast<std::uint8_t*>(buffers.Items(autoField).Buffer);
         autoIncRestore.Keep(value);
         const std::int32_t counter = GetI32(header.data() + format::kHdrAutoInc);
         const std::int32_t given = GetI32(value);
         if (given == 0) {
-            if (counter == std::numeric_limits<std::int32_t>::max())
-                throw EDatabaseError("Auto-increment value out of range");
-            PutI32(value, counter + 1);
-            PutI32(header.data() + format::kHdrAutoInc, counter + 1);
+            NextAutoInc(value, header, counter);
+            autoValue = value;
         } else if (given > counter) {
             PutI32(header.data() + format::kHdrAutoInc, given);
         }
     }
-    table_.CheckUniqueFieldForAppend(buffers);
+    std::int32_t duplicate = table_.DuplicateKeyIndex(buffers);
+    // A counter below a stored key (damaged, or left so by another writer) would give every
+    // later append a taken key: the key goes past the highest stored one instead. Only a key
+    // found taken costs the look-up.
+    if (duplicate >= 0 && autoValue != nullptr &&
+        IndexHoldsField(table_.IndexDefs().Items(duplicate), autoField)) {
+        NextAutoInc(autoValue, header, std::max(GetI32(autoValue), table_.HighestAutoIncValue()));
+        duplicate = table_.DuplicateKeyIndex(buffers);
+    }
+    if (duplicate >= 0)
+        table_.ThrowDuplicateKey(buffers, duplicate);
 
     const std::int32_t indexCount = table_.IndexDefs().Count();
     std::vector<std::int32_t> insertPos(static_cast<size_t>(indexCount));

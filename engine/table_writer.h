@@ -52,7 +52,10 @@ class TVeskTableWriter {
     // table must be loaded (open); it is not owned.
     explicit TVeskTableWriter(TVeskTableIO& table) : table_(table) {}
 
-    // Appends a record. Returns its record-tab entry number.
+    // Appends a record. Returns its record-tab entry number. An auto-increment value of 0
+    // becomes the header's counter + 1; where a primary or unique index holding the field finds
+    // that value taken (a counter left below a stored value), the value after the highest
+    // stored one instead, and the counter follows it.
     std::int32_t AppendRecordData(TFieldBuffers& buffers, bool flush,
                                   const TAdjustAppendEvent& onAdjust = {});
     // Rewrites the record at physPos (its position in the physical order) in place and moves it

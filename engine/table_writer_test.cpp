@@ -111,9 +111,62 @@ TEST_F(TableWriterTest, DuplicateKeyIsRefusedAndLeavesTheFileUnchanged) {
     EXPECT_EQ(table_->Order(0).size(), 2u);
 }
 
-TEST_F(TableWriterTest, AutomaticKeyIsCheckedAsStored) {
-    // A counter behind the stored keys (as a foreign writer may leave it): the automatic key
-    // it gives is a duplicate and is refused like any other.
+// A counter behind the stored keys (damaged, or left so by a foreign writer): the automatic
+// key it gives is taken, and the append takes the key after the highest stored one instead of
+// failing every add, found through an order led by the key field (either direction) or, where
+// the unique index holds the key behind another field, by reading every row. A deleted row's
+// key is not taken. The counter follows, so the next append is a plain one.
+TEST(TableWriterAutoInc, AKeyTheCounterGivesThatIsTakenGoesPastTheHighestStored) {
+    const struct {
+        const char* order;
+        std::vector<SchemaIndex> indexes;
+    } cases[] = {
+        {"ascending", {{"pk", format::kIdxPrimary | format::kIdxUnique, {0}}}},
+        {"descending", {{"pk", format::kIdxUnique | format::kIdxDescending, {0}}}},
+        {"behind another field", {{"byname", format::kIdxUnique, {2, 0}}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.order);
+        const std::string folder = write_testing::TempFolder();
+        const std::string path = folder + "/items.dat";
+        DatabaseSchema schema = write_testing::ItemsSchema();
+        schema.tables[1].indexes = c.indexes;
+        CreateDatabaseFile(path, schema);
+        {
+            OpenTable table(path, "items");
+            for (const std::int32_t given : {0, 0, 0, 9}) {
+                ItemRecord row(given, 1, "n");
+                TVeskTableWriter(table.Table()).AppendRecordData(row.buffers, false);
+            }
+            TVeskTableWriter(table.Table()).DeleteRecord(3, false);  // key 9
+            std::vector<std::uint8_t> header = table.Table().HeaderCopy();
+            format::PutI32(header.data() + format::kHdrAutoInc, 1);
+            table.File().WriteTableHeader(table.Table().TableNo(), header.data());
+        }
+        std::vector<std::int32_t> given;
+        {
+            OpenTable table(path, "items");
+            for (std::int32_t k = 0; k < 2; ++k) {
+                ItemRecord row(0, 1, "n");
+                TVeskTableWriter(table.Table()).AppendRecordData(row.buffers, false);
+                given.push_back(row.Id());
+                EXPECT_EQ(table.HeaderI32(format::kHdrAutoInc), row.Id());
+            }
+        }
+        EXPECT_EQ(given, (std::vector<std::int32_t>{4, 5}));
+        OpenTable table(path, "items");
+        EXPECT_EQ(table.HeaderI32(format::kHdrAutoInc), 5);
+        std::vector<std::int32_t> stored;
+        for (const std::int32_t entry : table.Order(0))
+            stored.push_back(table.IntValue(entry, 0));
+        EXPECT_EQ(stored, (std::vector<std::int32_t>{1, 2, 3, 4, 5}));
+        std::filesystem::remove_all(folder);
+    }
+}
+
+// A key the caller gives is the caller's: taken, it is refused as before, and the file is left
+// as it was.
+TEST_F(TableWriterTest, AGivenKeyThatIsTakenIsRefused) {
     Append(0, 1, "a");
     Append(0, 1, "b");
     Append(0, 1, "c");
@@ -122,14 +175,13 @@ TEST_F(TableWriterTest, AutomaticKeyIsCheckedAsStored) {
     table_->File().WriteTableHeader(table_->Table().TableNo(), header.data());
     Reopen();
     const std::vector<std::uint8_t> before = write_testing::FileBytes(path_);
-    ItemRecord clash(0, 1, "d");
+    ItemRecord clash(2, 1, "d");
     try {
         Writer().AppendRecordData(clash.buffers, false);
         FAIL() << "no error";
     } catch (const EDatabaseError& error) {
         EXPECT_STREQ(error.what(), "Invalid unique field value '2'");
     }
-    EXPECT_EQ(clash.Id(), 0) << "the caller's value is given back";
     EXPECT_EQ(write_testing::FileBytes(path_), before);
 }
 

@@ -728,5 +728,55 @@ TEST_F(CutFile, AllDatWithARowInEveryTableCutAtAnyStructureBoundaryKeepsItsOther
     SweepProgramFile(folder_ / "swept.dat", testing_bytes::FileBytes(path), 100);
 }
 
+// A cut through a table header: the bytes it kept still name the table's record-tab chunk (of
+// the seeded row of "options", past the cut) once they hold its whole offset, whether or not the
+// entry count went with the rest; a part of the offset names nothing. A chunk so named is
+// reserved and noted as lost like any damaged table's structure, so the chunks another table's
+// first row opens go around it, and no read takes what the file later holds there for the
+// table's.
+TEST_F(CutFile, TheChunksAHeaderCutInPartStillNamesAreKeptFree) {
+    const std::vector<std::uint8_t> shipped =
+        testing_bytes::FileBytes(std::string(ZANTROPE_APP_DIR) + "/all.dat");
+    const std::string path = folder_ / "header_cut.dat";
+    WriteBytes(path, shipped);
+    const Layout layout(path);
+    const std::int64_t header = layout.headers.at("options");
+    const std::int64_t chunk = format::GetI32(shipped.data() + header + format::kHdrFirstChunk);
+    const std::int64_t chunkEnd = chunk + format::kRecordTabChunkSize;
+    const std::int64_t offsetKept = header + format::kHdrFirstChunk + 4;
+    for (const std::int64_t end : {offsetKept - 1, offsetKept, offsetKept + 2, offsetKept + 4,
+                                   header + 1000, header + format::kTableHeaderSize - 2}) {
+        SCOPED_TRACE("cut at " + std::to_string(end - header) + " bytes into the header");
+        ASSERT_GE(chunk, end) << "the chunk lies past the cut";
+        WriteBytes(path, {shipped.begin(), shipped.begin() + end});
+        const bool named = end >= offsetKept;
+        std::vector<std::int64_t> chunks;
+        const Layout declared(path, &layout);
+        for (const TStructure& s : declared.tables.at("options"))
+            if (s.kind == TStructureKind::RecordChunk || s.kind == TStructureKind::IndexChunk)
+                chunks.push_back(s.at);
+        EXPECT_EQ(chunks, named ? std::vector<std::int64_t>{chunk} : std::vector<std::int64_t>{});
+
+        std::int32_t n = 1;
+        AnyFile(path).Write("ftpsite", false, n);
+        if (!named)
+            continue;
+        const Layout written(path, &layout);
+        for (const TStructure& s : written.tables.at("ftpsite"))
+            EXPECT_FALSE(s.at < chunkEnd && chunk < s.end)
+                << "a structure of ftpsite at " << s.at << " lies on the chunk at " << chunk;
+        const std::vector<std::uint8_t> now = testing_bytes::FileBytes(path);
+        ASSERT_GT(static_cast<std::int64_t>(now.size()), chunk) << "the file grew past the chunk";
+        TLostParts noted;
+        ASSERT_EQ(ReadLostEnd(now.data() + kLostEndAt, noted), "");
+        std::int64_t covered = chunk;
+        for (const auto& [from, to] : noted)
+            if (from <= covered && covered < to)
+                covered = to;
+        EXPECT_GE(covered, std::min<std::int64_t>(chunkEnd, static_cast<std::int64_t>(now.size())))
+            << "the chunk is not noted as lost from " << covered << " on";
+    }
+}
+
 }  // namespace
 }  // namespace vesk

@@ -28,8 +28,9 @@ struct RowBytes {
 
 // What the tables of a file declare (structure_map.h), by table name, as the engine's map
 // reads them; the file's size; where each table's header lies and where the last one ends.
-// A table whose header the file lost holds that header alone, named as in `named` (the sound
-// file's layout) where given, else by its number where its name went with the header.
+// A table whose header the file lost holds that header and what its kept bytes name, named as
+// in `named` (the sound file's layout) where given, else by its number where its name went with
+// the header.
 struct Layout {
     std::map<std::string, std::vector<TStructure>> tables;
     std::map<std::string, std::int64_t> headers;

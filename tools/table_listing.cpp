@@ -4,6 +4,8 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <sstream>
+#include <string>
 #include <unordered_set>
 #include <vector>
 
@@ -58,6 +60,41 @@ class LoadedTable {
     TVeskTableIO table_;
 };
 
+// A table owner for the listing: a table whose name breaks the naming rule has an empty name
+// here, as one whose header the file lost, and its damage is kept, so that the other tables
+// are listed.
+class ListingOwner : public TTableIOOwner {
+  public:
+    explicit ListingOwner(TVeskDBFileIO& file) : file_(file) {
+        // Which headers lie on a part the file lost; a damaged note is the damage of the tables
+        // that are loaded.
+        try {
+            file_.RefreshLostEnd();
+        } catch (const EDatabaseDamaged&) {
+        }
+        for (std::int32_t t = 0; t < file_.TableCount(); ++t) {
+            names_.emplace_back();
+            nameDamage_.emplace_back();
+            try {
+                names_.back() = file_.ReadTableName(t);
+            } catch (const EDatabaseDamaged& e) {
+                nameDamage_.back() = e.what();
+            }
+        }
+    }
+    TVeskDBFileIO& FileIO() override { return file_; }
+    const std::vector<std::string>& TableNames() override { return names_; }
+    // What is wrong with table t's name; empty when nothing is.
+    const std::string& NameDamage(std::int32_t t) const {
+        return nameDamage_[static_cast<size_t>(t)];
+    }
+
+  private:
+    TVeskDBFileIO& file_;
+    std::vector<std::string> names_;
+    std::vector<std::string> nameDamage_;
+};
+
 std::string LowerTypeName(TFieldType type) {
     std::string name = FieldTypeName(type);
     for (char& c : name)
@@ -105,29 +142,58 @@ std::string Cell(const TVeskFieldDef& field, const std::uint8_t* value, std::int
     }
 }
 
+// The listing line of a loaded table: its name, fields and indexes.
+std::string TableLine(TVeskTableIO& table) {
+    std::ostringstream line;
+    line << table.TableName();
+    const TVeskFieldDefs& fields = table.FieldDefs();
+    for (std::int32_t f = 0; f < fields.Count(); ++f) {
+        const TVeskFieldDef& field = fields.Items(f);
+        line << ' ' << field.Name << ':' << LowerTypeName(field.FieldType) << ':' << field.DataSize;
+    }
+    const TVeskIndexDefs& indexes = table.IndexDefs();
+    for (std::int32_t i = 0; i < indexes.Count(); ++i) {
+        const TVeskIndexDef& index = indexes.Items(i);
+        line << ' ' << index.Name << '(';
+        for (size_t k = 0; k < index.FieldNumbers.size(); ++k)
+            line << (k ? "," : "") << fields.Items(index.FieldNumbers[k]).Name;
+        line << ")[" << OptionNames(index.Options) << ']';
+    }
+    return line.str();
+}
+
 }  // namespace
 
-void ListTables(const std::string& path, std::ostream& out) {
-    OpenDatabase database(path);
-    for (const std::string& name : database.Owner().TableNames()) {
-        LoadedTable table(database.Owner(), name);
-        out << name;
-        const TVeskFieldDefs& fields = table->FieldDefs();
-        for (std::int32_t f = 0; f < fields.Count(); ++f) {
-            const TVeskFieldDef& field = fields.Items(f);
-            out << ' ' << field.Name << ':' << LowerTypeName(field.FieldType) << ':'
-                << field.DataSize;
+std::vector<std::string> ListTables(const std::string& path, std::ostream& out) {
+    TVeskDBFileIO file;
+    file.Open(path, mtDisk, false);
+    ListingOwner owner(file);
+    std::vector<std::string> damage;
+    for (std::int32_t t = 0; t < file.TableCount(); ++t) {
+        const std::string& name = owner.TableNames()[static_cast<size_t>(t)];
+        const std::string named =
+            name.empty() ? "table " + std::to_string(t) : "table '" + name + "'";
+        if (const std::string& problem = owner.NameDamage(t); !problem.empty()) {
+            damage.push_back(named + ": " + problem);
+            continue;
         }
-        const TVeskIndexDefs& indexes = table->IndexDefs();
-        for (std::int32_t i = 0; i < indexes.Count(); ++i) {
-            const TVeskIndexDef& index = indexes.Items(i);
-            out << ' ' << index.Name << '(';
-            for (size_t k = 0; k < index.FieldNumbers.size(); ++k)
-                out << (k ? "," : "") << fields.Items(index.FieldNumbers[k]).Name;
-            out << ")[" << OptionNames(index.Options) << ']';
+        // Loaded by number: the rows a damaged table still reads are not needed, only its
+        // definitions and what keeps it from loading whole.
+        TVeskTableIO table(owner, name);
+        TSalvageResult salvage;
+        try {
+            TFileLockGuard lock(file);
+            table.LoadSalvagedLocked(t, salvage);
+        } catch (const EDatabaseDamaged& e) {
+            damage.push_back(named + ": " + e.what());
+            continue;
         }
-        out << '\n';
+        out << TableLine(table) << '\n';
+        table.Unload();
+        if (salvage.Damaged)
+            damage.push_back(named + ": " + salvage.Damage);
     }
+    return damage;
 }
 
 void DumpTable(const std::string& path, const std::string& tableName, std::ostream& out,

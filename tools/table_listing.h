@@ -3,6 +3,7 @@
 // print is what the program itself would read.
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 #include "engine/salvage_result.h"
 
@@ -10,9 +11,13 @@ namespace vesktool {
 
 // One line per table in table-number order: its name, then each field as name:type:size
 // (type as in the schema text, size the declared data size), then each index as
-// name(field,...)[option,...], all separated by single blanks.
-// Throws the engine's errors (EDatabaseError, EStreamError) for a file it cannot read.
-void ListTables(const std::string& path, std::ostream& out);
+// name(field,...)[option,...], all separated by single blanks. Every table is listed: one that
+// does not load whole (damaged rows, a structure on another's) is listed as its header gives
+// it; one whose header or name cannot be read has no line. Returns the damage of each such
+// table in table-number order, as "table 'name': " (or "table 3: " where the file lost the
+// name) and the engine's damage error. Throws the engine's errors (EDatabaseError,
+// EStreamError) for a file it cannot open.
+std::vector<std::string> ListTables(const std::string& path, std::ostream& out);
 
 // The live rows of the table in physical order as TSV: a header line of field names, then one
 // line per row (tools/tsv_format.h). Integers in decimal, booleans True/False, floats, dates

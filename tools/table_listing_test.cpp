@@ -22,7 +22,7 @@ std::string Dump(const std::string& file, const std::string& table) {
 
 std::string Tables(const std::string& file) {
     std::ostringstream out;
-    vesktool::ListTables(file, out);
+    EXPECT_EQ(vesktool::ListTables(file, out), std::vector<std::string>());
     return out.str();
 }
 
@@ -84,18 +84,71 @@ TEST(TableListing, DamagedFilesAreRefusedCleanly) {
     };
     for (const auto& c : named) {
         const std::string file = MakeFixture(folder, c.damage);
-        for (const std::vector<std::string>& args :
-             {std::vector<std::string>{"tables", file}, {"dump", file, "people"}}) {
-            std::ostringstream out, err;
-            EXPECT_EQ(vesktool::RunVesk(args, out, err), vesktool::kExitFailed) << c.damage;
-            EXPECT_EQ(err.str(), "vesk " + args[0] + ": Database file '" + file +
-                                     "' is damaged: " + c.detail + "\n");
-        }
+        std::ostringstream out, err;
+        EXPECT_EQ(vesktool::RunVesk({"dump", file, "people"}, out, err), vesktool::kExitFailed)
+            << c.damage;
+        EXPECT_EQ(err.str(),
+                  "vesk dump: Database file '" + file + "' is damaged: " + c.detail + "\n");
     }
     ScratchFolder sound;
     MakeFixture(sound);
     EXPECT_EQ(Dump(MakeFixture(folder, "key-order"), "people"),
               ReadWholeFile(sound / "people.tsv"));
+}
+
+// `vesk tables` lists every table, also past a damaged one: a table whose rows do not load is
+// listed as its header gives it, one whose header or name cannot be read is left out, and each
+// is named on standard error with its damage; the command then fails.
+TEST(TableListing, TablesListsEveryTableAndNamesEachDamagedOne) {
+    const std::string people =
+        "people id:autoinc:0 name:string:40 age:integer:0 level:smallint:0 "
+        "active:boolean:0 note:memo:0 pk(id)[primary,unique] "
+        "byname(name,age)[descending,caseinsensitive]\n";
+    const std::string tags =
+        "tags tag:string:8 weight:integer:0 score:float:0 day:date:0 "
+        "byweight(weight)[descending] bytag(tag)[unique] byscore(score)[]\n";
+    const std::string empty = "empty v:integer:0 pk(v)[primary]\n";
+    const struct {
+        const char* damage;
+        std::string listed;
+        const char* named;
+        const char* detail;  // empty: any
+    } cases[] = {
+        {"record-offset-out", people + tags + empty, "table 'people'", ""},
+        {"chunk-link-loop", people + tags + empty, "table 'people'", ""},
+        {"index-loop", people + tags + empty, "table 'people'", ""},
+        {"field-type-unknown", tags + empty, "table 'people'",
+         "field 'name' of table 'people' has the unknown type byte 200"},
+        {"table-name-control", tags + empty, "table 0",
+         "the name 'pe\\x1Bple' of table 0 holds the byte \\x1B"},
+        {"table-offset-out", people + empty, "table 1", ""},
+    };
+    ScratchFolder folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.damage);
+        const std::string file = MakeFixture(folder, c.damage);
+        std::ostringstream out, err;
+        EXPECT_EQ(vesktool::RunVesk({"tables", file}, out, err), vesktool::kExitFailed);
+        EXPECT_EQ(out.str(), c.listed);
+        const std::string prefix =
+            std::string("vesk tables: ") + c.named + ": Database file '" + file + "' is damaged: ";
+        // Each line names a table and its damage; the damage of one table may be another's
+        // too (a record that reaches onto another table's record damages both).
+        std::istringstream lines(err.str());
+        bool found = false;
+        for (std::string line; std::getline(lines, line);) {
+            EXPECT_EQ(line.rfind("vesk tables: table ", 0), 0u) << line;
+            EXPECT_NE(line.find(": Database file '" + file + "' is damaged: "), std::string::npos)
+                << line;
+            found = found || line.rfind(prefix + c.detail, 0) == 0;
+        }
+        EXPECT_TRUE(found) << err.str();
+    }
+    ScratchFolder sound;
+    std::ostringstream out, err;
+    EXPECT_EQ(vesktool::RunVesk({"tables", MakeFixture(sound)}, out, err), vesktool::kExitOk);
+    EXPECT_EQ(out.str(), people + tags + empty);
+    EXPECT_EQ(err.str(), "");
 }
 
 // Every table and column of the shipped files with its kind: texts are strings, numbers

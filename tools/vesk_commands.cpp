@@ -140,6 +140,14 @@ int Rewrite(const std::string& file, const std::string& table, const std::string
     return kExitOk;
 }
 
+// Every table is listed; the damaged ones are named on err and fail the command.
+int Tables(const std::string& file, std::ostream& out, std::ostream& err) {
+    const std::vector<std::string> damage = ListTables(file, out);
+    for (const std::string& text : damage)
+        err << "vesk tables: " << text << '\n';
+    return damage.empty() ? kExitOk : kExitFailed;
+}
+
 // Runs the command of the line; nothing when the line names no command with its words.
 std::optional<int> RunCommand(const CommandLine& line, std::ostream& out, std::ostream& err) {
     const std::vector<std::string>& words = line.words;
@@ -172,10 +180,8 @@ std::optional<int> RunCommand(const CommandLine& line, std::ostream& out, std::o
         return Check(words[1], line.password, out, err);
     if (line.password)
         return std::nullopt;  // the other commands read no values and take no password
-    if (command == "tables" && words.size() == 2) {
-        ListTables(words[1], out);
-        return kExitOk;
-    }
+    if (command == "tables" && words.size() == 2)
+        return Tables(words[1], out, err);
     return std::nullopt;
 }
 

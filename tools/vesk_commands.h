@@ -3,7 +3,9 @@
 //   vesk create FILE SCHEMA   a new database file from a schema text (tools/schema_parser.h);
 //                             an existing FILE is never overwritten
 //   vesk tables FILE          one line per table: its name, each field as name:type:size,
-//                             each index as name(fields)[options]
+//                             each index as name(fields)[options]; every table is listed, and
+//                             each damaged one is named with its damage on standard error
+//                             (the command then fails)
 //   vesk dump FILE TABLE      the table's live rows in physical order as TSV, after a header
 //                             line of field names (tools/tsv_format.h gives the cells)
 //   vesk dump FILE TABLE --salvage  the same for a table refused as damaged: the rows that can
