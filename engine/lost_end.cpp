@@ -1,6 +1,5 @@
 #include "engine/lost_end.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "engine/file_format.h"
@@ -15,7 +14,7 @@ constexpr std::int32_t kCountAt = 8;
 constexpr std::int32_t kPartsAt = 12;
 
 std::string ReadNote(const std::uint8_t* note, const char* tag, std::int32_t most,
-                     TLostParts& parts) {
+                     TFileRanges& parts) {
     parts.clear();
     if (std::memcmp(note, tag, sizeof kTag) != 0)
         return {};
@@ -37,7 +36,7 @@ std::string ReadNote(const std::uint8_t* note, const char* tag, std::int32_t mos
     return {};
 }
 
-void PutNote(std::uint8_t* note, std::int32_t size, const char* tag, const TLostParts& parts) {
+void PutNote(std::uint8_t* note, std::int32_t size, const char* tag, const TFileRanges& parts) {
     std::memset(note, 0, static_cast<size_t>(size));
     std::memcpy(note, tag, sizeof kTag);
     format::PutI32(note + kCountAt, static_cast<std::int32_t>(parts.size()));
@@ -49,34 +48,19 @@ void PutNote(std::uint8_t* note, std::int32_t size, const char* tag, const TLost
 
 }  // namespace
 
-std::string ReadLostEnd(const std::uint8_t* note, TLostParts& parts) {
+std::string ReadLostEnd(const std::uint8_t* note, TFileRanges& parts) {
     return ReadNote(note, kTag, kMaxLostParts, parts);
 }
 
-std::string ReadHeldParts(const std::uint8_t* note, TLostParts& parts) {
+std::string ReadHeldParts(const std::uint8_t* note, TFileRanges& parts) {
     return ReadNote(note, kHeldTag, kMaxHeldParts, parts);
 }
 
-void AddLostPart(TLostParts& parts, std::int64_t from, std::int64_t to) {
-    TLostParts joined;
-    for (const auto& part : parts) {
-        if (part.second < from || part.first > to) {
-            joined.push_back(part);
-            continue;
-        }
-        from = std::min(from, part.first);
-        to = std::max(to, part.second);
-    }
-    joined.emplace_back(from, to);
-    std::sort(joined.begin(), joined.end());
-    parts.swap(joined);
-}
-
-void PutLostEnd(std::uint8_t* note, const TLostParts& parts) {
+void PutLostEnd(std::uint8_t* note, const TFileRanges& parts) {
     PutNote(note, kLostEndSize, kTag, parts);
 }
 
-void PutHeldParts(std::uint8_t* note, const TLostParts& parts) {
+void PutHeldParts(std::uint8_t* note, const TFileRanges& parts) {
     PutNote(note, kHeldPartsSize, kHeldTag, parts);
 }
 

@@ -22,10 +22,9 @@
 // (table_salvage.h), and only a rewrite changes the held parts.
 #include <cstdint>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "engine/file_format.h"
+#include "engine/file_ranges.h"
 
 namespace vesk {
 
@@ -38,21 +37,16 @@ constexpr std::int32_t kHeldPartsSize = 8 + 4 + kMaxHeldParts * 8;
 static_assert(kHeldPartsAt + kHeldPartsSize <= format::kOptionsAt,
               "both notes lie before the options");
 
-// [from, to) of each part, sorted by offset, apart.
-using TLostParts = std::vector<std::pair<std::int64_t, std::int64_t>>;
-
-// Reads the note from its kLostEndSize bytes into parts; returns what is wrong with it ("counts
-// 40 parts" and the like), or an empty text. Never throws but std::bad_alloc.
-std::string ReadLostEnd(const std::uint8_t* note, TLostParts& parts);
-
-// Adds [from, to) to parts, joined with any part it meets (however many parts that makes).
-void AddLostPart(TLostParts& parts, std::int64_t from, std::int64_t to);
+// Reads the note from its kLostEndSize bytes into parts ([from, to) each, sorted, apart);
+// returns what is wrong with it ("counts 40 parts" and the like), or an empty text. Never
+// throws but std::bad_alloc.
+std::string ReadLostEnd(const std::uint8_t* note, TFileRanges& parts);
 
 // Writes parts (sorted, apart, at most kMaxLostParts, offsets within 32 bits) as the note.
-void PutLostEnd(std::uint8_t* note, const TLostParts& parts);
+void PutLostEnd(std::uint8_t* note, const TFileRanges& parts);
 
 // The same for the note of held parts, of kHeldPartsSize bytes and at most kMaxHeldParts parts.
-std::string ReadHeldParts(const std::uint8_t* note, TLostParts& parts);
-void PutHeldParts(std::uint8_t* note, const TLostParts& parts);
+std::string ReadHeldParts(const std::uint8_t* note, TFileRanges& parts);
+void PutHeldParts(std::uint8_t* note, const TFileRanges& parts);
 
 }  // namespace vesk

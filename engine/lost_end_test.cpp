@@ -12,10 +12,10 @@ namespace {
 
 TEST(LostEnd, ANoteReadsBackAndBytesWithoutItsTagNoteNothing) {
     std::vector<std::uint8_t> note(kLostEndSize, 0);
-    TLostParts parts = {{1, 2}};
+    TFileRanges parts = {{1, 2}};
     EXPECT_EQ(ReadLostEnd(note.data(), parts), "");
     EXPECT_TRUE(parts.empty());
-    const TLostParts written = {{5000, 5100}, {9000, 2147483000}};
+    const TFileRanges written = {{5000, 5100}, {9000, 2147483000}};
     PutLostEnd(note.data(), written);
     EXPECT_EQ(ReadLostEnd(note.data(), parts), "");
     EXPECT_EQ(parts, written);
@@ -42,38 +42,38 @@ TEST(LostEnd, ADamagedNoteIsNamed) {
         std::vector<std::uint8_t> note(kLostEndSize, 0);
         PutLostEnd(note.data(), {{5000, 5100}, {9000, 9100}});
         format::PutI32(note.data() + c.at, c.value);
-        TLostParts parts;
+        TFileRanges parts;
         EXPECT_EQ(ReadLostEnd(note.data(), parts), c.problem);
         EXPECT_TRUE(parts.empty());
     }
 }
 
 TEST(LostEnd, APartJoinsThePartsItMeets) {
-    TLostParts parts;
-    AddLostPart(parts, 9000, 9100);
-    AddLostPart(parts, 5000, 5100);
-    AddLostPart(parts, 9000, 9100);  // noted again: no second part
-    EXPECT_EQ(parts, (TLostParts{{5000, 5100}, {9000, 9100}}));
-    AddLostPart(parts, 5100, 9050);  // touches one, overlaps the other
-    EXPECT_EQ(parts, (TLostParts{{5000, 9100}}));
+    TFileRanges parts;
+    AddRange(parts, 9000, 9100);
+    AddRange(parts, 5000, 5100);
+    AddRange(parts, 9000, 9100);  // noted again: no second part
+    EXPECT_EQ(parts, (TFileRanges{{5000, 5100}, {9000, 9100}}));
+    AddRange(parts, 5100, 9050);  // touches one, overlaps the other
+    EXPECT_EQ(parts, (TFileRanges{{5000, 9100}}));
 }
 
 // A note of as many parts as a file has table slots reads back; one of 32 parts, the most an
 // earlier writer noted, reads as it always did.
 TEST(LostEnd, TheNoteHoldsAPartForEveryTableSlot) {
     std::vector<std::uint8_t> note(kLostEndSize, 0);
-    TLostParts full;
+    TFileRanges full;
     for (std::int64_t p = 0; p < kMaxLostParts; ++p)
         full.emplace_back(10000 * p + 10000, 10000 * p + 10100);
     ASSERT_EQ(kMaxLostParts, format::kMaxTables);
     PutLostEnd(note.data(), full);
-    TLostParts parts;
+    TFileRanges parts;
     EXPECT_EQ(ReadLostEnd(note.data(), parts), "");
     EXPECT_EQ(parts, full);
     // Within the bytes the format leaves unread.
     EXPECT_LE(kLostEndAt + kLostEndSize, format::kOptionsAt);
     std::vector<std::uint8_t> earlier(kLostEndSize, 0);
-    const TLostParts old(full.begin(), full.begin() + 32);
+    const TFileRanges old(full.begin(), full.begin() + 32);
     PutLostEnd(earlier.data(), old);
     EXPECT_EQ(ReadLostEnd(earlier.data(), parts), "");
     EXPECT_EQ(parts, old);

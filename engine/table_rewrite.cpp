@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/db_error.h"
 #include "engine/file_format.h"
 #include "engine/index_relink.h"
 #include "engine/lost_end.h"
 #include "engine/move_mark.h"
+#include "engine/stored_text.h"
 #include "engine/stream.h"
 #include "engine/structure_map.h"
 #include "engine/table_io.h"
@@ -138,18 +140,30 @@ TSalvageResult RewriteDamagedTable(TVeskTableIO& shared) {
     const TFileRanges heldBefore = file.Structures().HeldParts();
     TFileRanges during = heldBefore;
     for (const auto& [from, to] : held)
-        AddLostPart(during, from, to);
+        AddRange(during, from, to);
     if (during.size() > static_cast<size_t>(kMaxHeldParts))
         file.ThrowDamaged(
             "the rows left out lie on more separate parts of other tables than "
             "the note of held parts holds (" +
             std::to_string(kMaxHeldParts) + ")");
     TTableWriteOp op(table, file);
+    op.replacesTable = true;
     const auto writeHeld = [&](const TFileRanges& parts) {
         std::uint8_t note[kHeldPartsSize];
         PutHeldParts(note, parts);
         op.Write(kHeldPartsAt, note, sizeof note);
         op.file.Flush();
+    };
+    // Puts the file back as it was, and what this handle knows of it.
+    const auto rollBack = [&] {
+        op.undo.Rollback();
+        file.Structures().SetHeldParts(heldBefore);
+        file.Structures().Forget(tableNo);
+        try {
+            file.RefreshLostEnd();
+        } catch (const EDatabaseError&) {
+            // Read again, and refused again, by the next load.
+        }
     };
     try {
         if (during != heldBefore)
@@ -158,14 +172,37 @@ TSalvageResult RewriteDamagedTable(TVeskTableIO& shared) {
         if (held != during)
             writeHeld(held);
     } catch (...) {
-        op.undo.Rollback();
-        file.Structures().SetHeldParts(heldBefore);
-        file.Structures().Forget(tableNo);
+        rollBack();
         throw;
     }
     // Read anew by the next load or write: the table's structures are the new ones now.
     file.Structures().SetHeldParts(held);
     file.Structures().Forget(tableNo);
+    // The table as written loads sound, or the rewrite did not do what it is for: then the
+    // damage that remains is told and the file is put back as it was, before anyone else can
+    // see it (the lock is still held).
+    std::string remains;
+    try {
+        TVeskTableIO written(shared.Owner(), shared.TableName());
+        TSalvageResult check;
+        written.LoadSalvagedLocked(tableNo, check);
+        remains = check.Damage;
+    } catch (const EDatabaseError& e) {
+        remains = e.what();
+    } catch (...) {
+        rollBack();
+        throw;
+    }
+    if (!remains.empty()) {
+        rollBack();
+        const std::string prefix = "Database file '" + file.FileName() + "' is damaged: ";
+        if (remains.rfind(prefix, 0) == 0)
+            remains.erase(0, prefix.size());
+        file.ThrowDamaged(
+            "table " + QuotedStoredText(shared.TableName()) + ", written again from its " +
+            std::to_string(result.Kept) +
+            " readable rows, would still be damaged, so it was left as it was: " + remains);
+    }
     return result;
 }
 

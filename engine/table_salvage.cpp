@@ -70,11 +70,11 @@ std::int64_t OwnBytesEnd(TVeskDBFileIO& file, std::int32_t tableNo) {
     const TTableStructures* own = map.Find(tableNo);
     // Only the lost end: a part held for another table's left-out row lies where this table's
     // own bytes may go on past it.
-    if (own == nullptr || map.NotedLostEnd().empty())
+    if (own == nullptr || map.LostEndParts().empty())
         return until;
     for (const TStructure& s : own->Structures())
         if (HoldsContents(s))
-            for (const auto& [from, to] : map.NotedLostEnd())
+            for (const auto& [from, to] : map.LostEndParts())
                 if (s.at < to && from < DataEnd(s))
                     until = std::min(until, from);
     return until;

@@ -50,7 +50,7 @@ bool RecordLayout(const std::uint8_t* header, std::int32_t& recordSize,
 // the file lost (at itself when at is not readable).
 std::int64_t ReadableEnd(TVeskDBFileIO& file, std::int64_t at, std::int64_t end) {
     end = std::min(end, file.FileSize());
-    for (const auto& [from, to] : file.Structures().LostEnd())
+    for (const auto& [from, to] : file.Structures().LostOrHeldParts())
         if (from < end && to > at)
             end = std::max(at, from);
     return std::max(at, end);
