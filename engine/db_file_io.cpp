@@ -325,6 +325,20 @@ void TVeskDBFileIO::ReadExactUncached(void* buffer, std::int64_t position, std::
     ReadStoredExact(buffer, position, count, what, false);
 }
 
+void TVeskDBFileIO::ReadDeclaredExact(void* buffer, std::int64_t position, std::int64_t count,
+                                      const std::string& what, bool useCache) {
+    if (position < 0 || count < 0 || !WithinFile(position + count))
+        ThrowDamaged(what + " lies beyond the end of the file");
+    if (const auto* part = FirstMet(structures_.LostEndParts(), position, position + count))
+        ThrowDamaged(what + " lies on the part the file lost at its end (" +
+                     std::to_string(part->first) + " to " + std::to_string(part->second) + ")");
+    if (ReadStored(buffer, position, count, useCache) != count) {
+        if (position + count > RefreshFileSize())
+            ThrowDamaged(what + " lies beyond the end of the file");
+        ThrowDamaged(what + " could not be read in full");
+    }
+}
+
 void TVeskDBFileIO::ReadStoredExact(void* buffer, std::int64_t position, std::int64_t count,
                                     const std::string& what, bool useCache) {
     CheckRange(position, count, what);

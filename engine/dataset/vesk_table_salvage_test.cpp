@@ -197,6 +197,52 @@ TEST_F(TableSalvage, ARowLeftOutOnAnotherTablesRecordStaysOutOfThatTableToo) {
     EXPECT_EQ(format::GetI32(after.data() + kHeldPartsAt + 8), 0);
 }
 
+// Entry 2 of site ("d") gets an offset into the notes' record tab, on entries 5 to 11 of its 20:
+// both tables are refused, and the notes read the 13 rows whose entries lie elsewhere. Writing
+// site again holds the bytes its row lay on; the notes still read exactly those 13 rows, also
+// past the held bytes, and keep them when written again themselves.
+TEST_F(TableSalvage, ARewriteOfOneTableLeavesWhatAnotherReadsAsItWas) {
+    TVeskTable& notes = Opened("notes");
+    for (std::int32_t tag = 100; tag < 119; ++tag) {
+        notes.Append();
+        notes.FieldByName("tag").SetAsInteger(tag);
+        notes.Post();
+    }
+    notes.Close();
+    database_->Close();
+    const std::vector<std::uint8_t> bytes = testing_bytes::FileBytes(path_);
+    const std::int64_t header =
+        format::GetI32(bytes.data() + format::kTableTabAt + format::kTabOffsets + 4 * 2);
+    const std::int64_t chunk = format::GetI32(bytes.data() + header + format::kHdrFirstChunk);
+    Connect();
+    SetSiteOffset(2, static_cast<std::int32_t>(chunk + 4 + 5 * 5));
+    const auto salvagedTags = [&] {
+        TVeskTable& read = Table("notes", "pk");
+        read.SetReadSalvaged(true);
+        read.Open();
+        std::vector<std::string> tags = Column(read, "tag");
+        read.Close();
+        return tags;
+    };
+    const std::vector<std::string> before = salvagedTags();
+    std::vector<std::string> expected = {"7", "100", "101", "102", "103"};
+    for (std::int32_t tag = 111; tag < 119; ++tag)
+        expected.push_back(std::to_string(tag));
+    ASSERT_EQ(before, expected);
+
+    const TSalvageResult site = Table("site", "pk").RewriteDamaged();
+    EXPECT_EQ(site.Kept, 4);
+    EXPECT_EQ(site.LeftOut, 1);
+    Reconnect();
+    EXPECT_EQ(salvagedTags(), before);
+    const TSalvageResult written = Table("notes", "pk").RewriteDamaged();
+    EXPECT_EQ(written.Kept, 13);
+    Reconnect();
+    EXPECT_EQ(NotesTags(), before);
+    TVeskTable& again = Opened("site", "pk");
+    EXPECT_EQ(Column(again, "name"), (std::vector<std::string>{"e", "b", "a", "c"}));
+}
+
 // The notes table loses its row of tag 23; its other rows' memos read, Lookup finds them, and
 // as the master of the sound site table (by port) it moves the detail's range over them.
 TEST_F(TableSalvage, AnOpenOnTheReadableRowsReadsMemosAndLeadsADetail) {
