@@ -1,7 +1,9 @@
 #include "engine/lost_end.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include "engine/codec/checksum_hash.h"
 #include "engine/file_format.h"
 
 namespace vesk {
@@ -9,7 +11,11 @@ namespace vesk {
 namespace {
 
 constexpr char kTag[8] = {'V', 'e', 's', 'k', 'L', 'o', 's', 't'};
-constexpr char kHeldTag[8] = {'V', 'e', 's', 'k', 'H', 'e', 'l', 'd'};
+// The tag of the one-copy note an earlier writer made, and of each copy of the note now.
+constexpr char kEarlierHeldTag[8] = {'V', 'e', 's', 'k', 'H', 'e', 'l', 'd'};
+constexpr std::int32_t kEarlierMaxHeldParts = 28;
+constexpr char kHeldTag[8] = {'V', 'e', 's', 'k', 'H', 'l', 'd', '2'};
+constexpr std::int32_t kHeldCrcAt = kHeldCopySize - 4;
 constexpr std::int32_t kCountAt = 8;
 constexpr std::int32_t kPartsAt = 12;
 
@@ -46,6 +52,23 @@ void PutNote(std::uint8_t* note, std::int32_t size, const char* tag, const TFile
     }
 }
 
+// One copy of the note of held parts: nothing noted (all zeros), the parts, or damaged.
+enum class TCopy : std::uint8_t { Empty, Read, Damaged };
+
+TCopy ReadHeldCopy(const std::uint8_t* copy, TFileRanges& parts) {
+    parts.clear();
+    if (std::all_of(copy, copy + kHeldCopySize, [](std::uint8_t b) { return b == 0; }))
+        return TCopy::Empty;
+    if (std::memcmp(copy, kHeldTag, sizeof kHeldTag) != 0 ||
+        static_cast<std::uint32_t>(format::GetI32(copy + kHeldCrcAt)) !=
+            CalcCRC32(copy, kHeldCrcAt) ||
+        !ReadNote(copy, kHeldTag, kMaxHeldParts, parts).empty()) {
+        parts.clear();
+        return TCopy::Damaged;
+    }
+    return TCopy::Read;
+}
+
 }  // namespace
 
 std::string ReadLostEnd(const std::uint8_t* note, TFileRanges& parts) {
@@ -53,7 +76,18 @@ std::string ReadLostEnd(const std::uint8_t* note, TFileRanges& parts) {
 }
 
 std::string ReadHeldParts(const std::uint8_t* note, TFileRanges& parts) {
-    return ReadNote(note, kHeldTag, kMaxHeldParts, parts);
+    if (std::memcmp(note, kEarlierHeldTag, sizeof kEarlierHeldTag) == 0)
+        return ReadNote(note, kEarlierHeldTag, kEarlierMaxHeldParts, parts);
+    TFileRanges first;
+    TFileRanges second;
+    const TCopy a = ReadHeldCopy(note, first);
+    const TCopy b = ReadHeldCopy(note + kHeldCopySize, second);
+    parts.clear();
+    if (a == TCopy::Damaged && b == TCopy::Damaged)
+        return "is damaged in both of its copies";
+    first.insert(first.end(), second.begin(), second.end());
+    parts = Joined(std::move(first));
+    return {};
 }
 
 void PutLostEnd(std::uint8_t* note, const TFileRanges& parts) {
@@ -61,7 +95,11 @@ void PutLostEnd(std::uint8_t* note, const TFileRanges& parts) {
 }
 
 void PutHeldParts(std::uint8_t* note, const TFileRanges& parts) {
-    PutNote(note, kHeldPartsSize, kHeldTag, parts);
+    std::memset(note, 0, kHeldPartsSize);
+    for (std::uint8_t* copy : {note, note + kHeldCopySize}) {
+        PutNote(copy, kHeldCrcAt, kHeldTag, parts);
+        format::PutI32(copy + kHeldCrcAt, static_cast<std::int32_t>(CalcCRC32(copy, kHeldCrcAt)));
+    }
 }
 
 }  // namespace vesk
