@@ -53,6 +53,24 @@ bool Within(const TFileRanges& ranges, std::int64_t at, std::int64_t end) {
     return met != nullptr && met->first <= at && end <= met->second;
 }
 
+TFileRanges Without(const TFileRanges& ranges, const TFileRanges& minus) {
+    TFileRanges left;
+    size_t m = 0;
+    for (auto [from, to] : ranges) {
+        while (m < minus.size() && minus[m].second <= from)
+            ++m;
+        // The ranges of minus from m on start before to one after another: cut each out.
+        for (size_t k = m; k < minus.size() && minus[k].first < to; ++k) {
+            if (minus[k].first > from)
+                left.emplace_back(from, minus[k].first);
+            from = std::max(from, minus[k].second);
+        }
+        if (from < to)
+            left.emplace_back(from, to);
+    }
+    return left;
+}
+
 void AddSharedBytes(const TFileRanges& ranges, std::int64_t at, std::int64_t end,
                     TFileRanges& out) {
     for (const auto* met = FirstMet(ranges, at, end);

@@ -26,6 +26,9 @@ const std::pair<std::int64_t, std::int64_t>* FirstMet(const TFileRanges& ranges,
 // Whether [at, end) lies wholly within one of ranges (sorted, apart).
 bool Within(const TFileRanges& ranges, std::int64_t at, std::int64_t end);
 
+// The bytes of ranges that lie in none of minus (both sorted, apart); sorted, apart.
+TFileRanges Without(const TFileRanges& ranges, const TFileRanges& minus);
+
 // The bytes that [at, end) shares with ranges (sorted, apart), appended to out.
 void AddSharedBytes(const TFileRanges& ranges, std::int64_t at, std::int64_t end, TFileRanges& out);
 

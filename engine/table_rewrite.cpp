@@ -14,6 +14,8 @@
 #include "engine/stream.h"
 #include "engine/structure_map.h"
 #include "engine/table_io.h"
+#include "engine/table_io_owner.h"
+#include "engine/table_structures.h"
 #include "engine/table_write_op.h"
 
 namespace vesk {
@@ -110,6 +112,71 @@ void WriteAgain(TTableWriteOp& op, TVeskTableIO& table) {
     op.file.Flush();
 }
 
+// The bytes of the rows table otherNo reads now, added to read: every row's when it loads
+// sound, its kept rows' when it is read on its readable rows (table_salvage.h), none when its
+// header cannot be read. A row's bytes are its record-tab entry, its record and the stored bytes
+// of its blob values.
+void AddBytesReadNow(TVeskTableIO& table, std::int32_t otherNo, TFileRanges& read) {
+    TTableIOOwner& owner = table.Owner();
+    const std::vector<std::string>& names = owner.TableNames();
+    if (otherNo < 0 || static_cast<size_t>(otherNo) >= names.size() ||
+        names[static_cast<size_t>(otherNo)].empty())
+        return;
+    TVeskTableIO other(owner, names[static_cast<size_t>(otherNo)]);
+    TSalvageResult found;
+    try {
+        other.LoadSalvagedLocked(otherNo, found);
+    } catch (const EDatabaseDamaged&) {
+        return;  // no header to read rows by: it reads none
+    }
+    const std::vector<std::int32_t>& chunks = other.RecordTabChunks();
+    std::vector<bool> kept(other.RecordTabEntries().size(), false);
+    for (const TRecordItem& row : other.GetRecordList(0)) {
+        const auto e = static_cast<size_t>(row.EntryNo);
+        if (e >= kept.size() || e / format::kEntriesPerChunk >= chunks.size())
+            continue;
+        kept[e] = true;
+        const std::int64_t entry =
+            std::int64_t{chunks[e / format::kEntriesPerChunk]} + 4 +
+            std::int64_t(e % format::kEntriesPerChunk) * format::kRecordTabEntrySize;
+        read.emplace_back(entry, entry + format::kRecordTabEntrySize);
+        read.emplace_back(row.RecordOffset, std::int64_t{row.RecordOffset} + other.RecordSize());
+    }
+    if (const TTableStructures* structures = table.Owner().FileIO().Structures().Find(otherNo))
+        for (const TStructure& s : structures->Structures())
+            if (s.kind == TStructureKind::BlobArea && static_cast<size_t>(s.number) < kept.size() &&
+                kept[static_cast<size_t>(s.number)] && HoldsContents(s))
+                read.emplace_back(s.at, DataEnd(s));
+}
+
+// The parts to hold when table tableNo is written again (see the header): the bytes its old
+// structures (oldParts, joined) share with another table's rows that table does not read now
+// (a row the file settles as that table's is read, and stays so), and the held parts another
+// table's structure still lies on.
+TFileRanges PartsToHoldFor(TVeskTableIO& table, std::int32_t tableNo, const TFileRanges& oldParts) {
+    TVeskDBFileIO& file = table.Owner().FileIO();
+    const TStructureMap& map = file.Structures();
+    const TFileRanges shared = map.PartsToHold(tableNo, oldParts);
+    if (shared.empty())
+        return shared;
+    // Only the tables that meet the old structures are read.
+    std::vector<std::int32_t> met;
+    for (std::int32_t t = 0; t < file.TableCount(); ++t) {
+        const TTableStructures* other = t == tableNo ? nullptr : map.Find(t);
+        if (other == nullptr)
+            continue;
+        for (const TStructure& s : other->Structures())
+            if (s.kind != TStructureKind::Header && FirstMet(oldParts, s.at, s.end) != nullptr) {
+                met.push_back(t);
+                break;
+            }
+    }
+    TFileRanges read;
+    for (const std::int32_t t : met)
+        AddBytesReadNow(table, t, read);
+    return Without(shared, Joined(std::move(read)));
+}
+
 }  // namespace
 
 TSalvageResult RewriteDamagedTable(TVeskTableIO& shared) {
@@ -127,12 +194,13 @@ TSalvageResult RewriteDamagedTable(TVeskTableIO& shared) {
     // Where they lie on another table's structure, that table's row there was not readable
     // (its salvage read leaves it out): the bytes stay held, or the rewrite would make them
     // that table's alone and it would read as sound with a row made of this table's old bytes.
-    TFileRanges leftOut;
+    TFileRanges oldParts;
     if (const TTableStructures* old = file.Structures().Find(tableNo); old != nullptr)
         for (const TStructure& s : old->Structures())
             if (s.kind != TStructureKind::Header)
-                leftOut.emplace_back(s.at, s.end);
-    const TFileRanges held = file.Structures().PartsToHold(tableNo, leftOut);
+                oldParts.emplace_back(s.at, s.end);
+    oldParts = Joined(std::move(oldParts));
+    const TFileRanges held = PartsToHoldFor(table, tableNo, oldParts);
     // Until the header is written, the parts this table's old structures lie on stay held as
     // well: the new parts go in before it, the parts no longer needed go after it, so that a
     // kill in between leaves the old state or the new one (with held bytes no structure lies

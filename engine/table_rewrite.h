@@ -12,10 +12,12 @@
 // written last, in one write: a process killed before it leaves the table as it was (refused,
 // with the same readable rows), after it the table is sound. The old chunks and the rows left out
 // become dead space, but for the bytes they share with another table's structure (not its
-// header): those stay held (lost_end.h, the note of held parts), so that the other table's row
-// on them still lies on a lost part; it stays refused, its salvage read still leaves that row
-// out, and its own rewrite drops it. A rewrite never lets another table read a row it could not
-// read before. The new held parts are noted before the header, the parts no table lies on any
+// header) that the other table does not read now: those stay held (lost_end.h, the note of held
+// parts), so that the other table's row on them still lies on a lost part; it stays refused,
+// its salvage read still leaves that row out, and its own rewrite drops it. A row the other
+// table reads now (where the file settles that the bytes are its own) is not held, and it reads
+// it afterwards as well. A rewrite never changes which rows another table reads: not one fewer,
+// not one more. The new held parts are noted before the header, the parts no table lies on any
 // more after it, through the same undo log: a kill leaves the old state or the new one (with at
 // most parts held that nothing lies on). No other table's byte is written.
 //
