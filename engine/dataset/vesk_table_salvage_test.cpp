@@ -163,6 +163,17 @@ TEST_F(TableSalvage, EveryDamageOfARowRefusesItsTableAndLeavesOutThatRowAlone) {
          {"e", "b", "d", "a"},
          1,
          0},
+        // The record tab's link far past the end: the rows are whole in the file, only the link
+        // that leads to them is damaged.
+        {"record-tab link past the end",
+         [](std::vector<std::uint8_t>& bytes) {
+             format::PutI32(bytes.data() + HeaderAt(bytes, 0) + format::kHdrFirstChunk,
+                            static_cast<std::int32_t>(bytes.size()) + 100000);
+         },
+         "the record tab of table 'site'",
+         {},
+         5,
+         0},
         // A record offset far past the end: the file lost nothing there, the offset is damaged.
         {"record offset past the end",
          [](std::vector<std::uint8_t>& bytes) {
