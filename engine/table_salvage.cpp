@@ -1,6 +1,7 @@
 #include "engine/table_salvage.h"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <numeric>
 #include <string>
@@ -14,6 +15,7 @@
 #include "engine/row_rule.h"
 #include "engine/stream.h"
 #include "engine/structure_map.h"
+#include "engine/table_defs.h"
 #include "engine/table_io.h"
 #include "engine/table_structures.h"
 
@@ -162,6 +164,137 @@ std::int64_t LinkedPastCount(TVeskDBFileIO& file, const std::uint8_t* header, st
     return found;
 }
 
+// The record and the blob areas (their whole extents) of a row whose record is in the file.
+TExtents RowExtents(TVeskDBFileIO& file, TVeskTableIO& table, const TRecordTabItem& entry) {
+    TExtents extents;
+    const std::int64_t offset = entry.RecordOffset;
+    extents.emplace_back(offset, offset + table.RecordSize());
+    std::vector<std::uint8_t> record(static_cast<size_t>(table.RecordSize()));
+    file.ReadExactUncached(record.data(), offset, table.RecordSize(), "a record");
+    for (std::int32_t f = 0; f < table.FieldDefs().Count(); ++f) {
+        if (!IsBlobKind(table.FieldDefs().Items(f).FieldType))
+            continue;
+        const std::uint8_t* descriptor =
+            record.data() + table.FieldOffsets()[static_cast<size_t>(f)];
+        const TBlobExtent area{GetI32(descriptor + format::kBlobOffset),
+                               GetI32(descriptor + format::kBlobStoredSize),
+                               GetI32(descriptor + format::kBlobAllocatedSize)};
+        if (!area.Empty() && BlobDescriptorProblem(area).empty())
+            extents.emplace_back(area.offset, area.End());
+    }
+    return extents;
+}
+
+// Of the contested rows (live, whole but for bytes another row claims too), those the table's
+// own structures tell are wrong: an automatic key above the header's counter, no place in an
+// index order that links the table's rows, or a key out of the order in which an index holds
+// it (against the live entries before and after it there). A row whose record or neighbours
+// cannot be read is told nothing by them.
+std::vector<bool> ToldWrong(TVeskTableIO& table, const std::vector<TRecordTabItem>& entries,
+                            const std::vector<std::int64_t>& contested) {
+    TVeskDBFileIO& file = table.Owner().FileIO();
+    const std::uint8_t* h = table.HeaderCopy().data();
+    const std::int32_t count = static_cast<std::int32_t>(entries.size());
+    const std::int64_t fileSize = file.FileSize();
+    std::vector<bool> wrong(entries.size(), false);
+    const auto readable = [&](std::int64_t e) {
+        const std::int64_t at = entries[static_cast<size_t>(e)].RecordOffset;
+        return at >= format::kFirstFreeAt && at + table.RecordSize() <= fileSize &&
+               file.Structures().LostPartOn(at, at + table.RecordSize()).empty();
+    };
+    const auto value = [&](std::int64_t e, std::int32_t fieldNo) {
+        const TVeskFieldDef& field = table.FieldDefs().Items(fieldNo);
+        TMemoryStream read;
+        file.ReadFieldContent(read,
+                              std::int64_t{entries[static_cast<size_t>(e)].RecordOffset} +
+                                  table.FieldOffsets()[static_cast<size_t>(fieldNo)],
+                              GetFieldDataSize(field.FieldType, field.DataSize), false,
+                              table.CanEncryptField(fieldNo), false);
+        return read.AsString();
+    };
+    // An automatic key above the counter was never given.
+    for (std::int32_t f = 0; f < table.FieldDefs().Count(); ++f) {
+        if (table.FieldDefs().Items(f).FieldType != ftAutoInc)
+            continue;
+        const std::int32_t counter = GetI32(h + format::kHdrAutoInc);
+        for (const std::int64_t e : contested) {
+            if (!readable(e))
+                continue;
+            const std::string key = value(e, f);
+            if (key.size() >= 4 &&
+                GetI32(reinterpret_cast<const std::uint8_t*>(key.data())) > counter)
+                wrong[static_cast<size_t>(e)] = true;
+        }
+    }
+    bool anyOrder = false;
+    std::vector<bool> linked(entries.size(), false);
+    for (std::int32_t i = 0; i < table.IndexDefs().Count(); ++i) {
+        const std::uint8_t* def = h + format::kHdrIndexes + i * format::kIndexDefSize;
+        const std::int32_t first = GetI32(def + format::kIdxFirstChunk);
+        if (first == 0 || count == 0)
+            continue;
+        const std::vector<TIndexTabItem> links =
+            DeclaredIndexEntries(file, DeclaredIndexChunks(file, first, count), count);
+        if (static_cast<std::int32_t>(links.size()) < count)
+            continue;  // an order the file does not hold whole tells nothing
+        // The live entries in the index's order; an order that leaves the tab or loops tells
+        // nothing.
+        std::vector<std::int64_t> order;
+        std::vector<bool> met(entries.size(), false);
+        bool sound = true;
+        for (std::int64_t e = GetI32(def + format::kIdxHead); e != -1;
+             e = links[static_cast<size_t>(e)].Next) {
+            if (e < 0 || e >= count || met[static_cast<size_t>(e)]) {
+                sound = false;
+                break;
+            }
+            met[static_cast<size_t>(e)] = true;
+            if (entries[static_cast<size_t>(e)].DeleteFlag == 0)
+                order.push_back(e);
+        }
+        if (!sound)
+            continue;
+        anyOrder = true;
+        std::vector<std::int64_t> place(entries.size(), -1);
+        for (size_t k = 0; k < order.size(); ++k) {
+            place[static_cast<size_t>(order[k])] = static_cast<std::int64_t>(k);
+            linked[static_cast<size_t>(order[k])] = true;
+        }
+        const TVeskIndexDef& index = table.IndexDefs().Items(i);
+        const auto compare = [&](std::int64_t a, std::int64_t b) {
+            for (const std::int32_t fieldNo : index.FieldNumbers) {
+                const std::string x = value(a, fieldNo), y = value(b, fieldNo);
+                int compared = TVeskTableIO::CompareFieldValue(
+                    x.data(), static_cast<std::int32_t>(x.size()), y.data(),
+                    static_cast<std::int32_t>(y.size()), table.FieldDefs().Items(fieldNo).FieldType,
+                    index.Has(tiCaseInsensitive), false);
+                if (index.Has(tiDescending))
+                    compared = -compared;
+                if (compared != 0)
+                    return compared;
+            }
+            return 0;
+        };
+        for (const std::int64_t e : contested) {
+            const std::int64_t k = place[static_cast<size_t>(e)];
+            if (k < 0 || !readable(e))
+                continue;
+            const auto before = k > 0 ? order[static_cast<size_t>(k - 1)] : -1;
+            const auto after = k + 1 < static_cast<std::int64_t>(order.size())
+                                   ? order[static_cast<size_t>(k + 1)]
+                                   : -1;
+            if ((before >= 0 && readable(before) && compare(before, e) > 0) ||
+                (after >= 0 && readable(after) && compare(e, after) > 0))
+                wrong[static_cast<size_t>(e)] = true;
+        }
+    }
+    if (anyOrder)
+        for (const std::int64_t e : contested)
+            if (!linked[static_cast<size_t>(e)])
+                wrong[static_cast<size_t>(e)] = true;
+    return wrong;
+}
+
 }  // namespace
 
 void ReadSalvagedRows(TVeskTableIO& table, std::int32_t tableNo, TSalvageResult& result) {
@@ -186,7 +319,7 @@ void ReadSalvagedRows(TVeskTableIO& table, std::int32_t tableNo, TSalvageResult&
     for (const auto& [at, end] : declared.rows)
         if (!fixed.Meets(at, end))
             credible.emplace_back(at, end);
-    const TByteRanges shared = SharedBytes(std::move(credible));
+    TByteRanges shared = SharedBytes(credible);
 
     const std::int64_t until = OwnBytesEnd(file, tableNo);
     // Whether a row with a byte in [at, end) went with a part the file lost: past where the
@@ -207,8 +340,9 @@ void ReadSalvagedRows(TVeskTableIO& table, std::int32_t tableNo, TSalvageResult&
     };
     // Whether a record or blob area [at, end) is this row's alone: on no header or chunk, and
     // on no byte another record or area claims.
+    bool sharedCounts = true;  // off: whether a row would be whole but for shared bytes
     const auto own = [&](std::int64_t at, std::int64_t end) {
-        return !fixed.Meets(at, end) && !shared.Meets(at, end);
+        return !fixed.Meets(at, end) && (!sharedCounts || !shared.Meets(at, end));
     };
 
     const std::uint8_t* h = table.HeaderCopy().data();
@@ -288,13 +422,49 @@ void ReadSalvagedRows(TVeskTableIO& table, std::int32_t tableNo, TSalvageResult&
         return TVerdict::Whole;
     };
 
+    std::vector<TVerdict> verdicts(entries.size(), TVerdict::Whole);
+    std::vector<std::int64_t> contested;  // live rows that are whole but for shared bytes
+    for (size_t e = 0; e < entries.size(); ++e) {
+        if (entries[e].DeleteFlag == 1)
+            continue;
+        verdicts[e] = judge(static_cast<std::int64_t>(e), entries[e]);
+        if (verdicts[e] == TVerdict::Damaged) {
+            sharedCounts = false;
+            if (judge(static_cast<std::int64_t>(e), entries[e]) == TVerdict::Whole)
+                contested.push_back(static_cast<std::int64_t>(e));
+            sharedCounts = true;
+        }
+    }
+    // Of two rows of this table that claim the same bytes, the one the table's own structures
+    // tell is wrong takes no place: the other is read.
+    if (contested.size() > 1) {
+        const std::vector<bool> wrong = ToldWrong(table, entries, contested);
+        TExtents taken;
+        for (const std::int64_t e : contested)
+            if (wrong[static_cast<size_t>(e)])
+                for (const auto& extent : RowExtents(file, table, entries[static_cast<size_t>(e)]))
+                    taken.push_back(extent);
+        if (!taken.empty()) {
+            std::sort(taken.begin(), taken.end());
+            TExtents left;
+            std::sort(credible.begin(), credible.end());
+            // Each taken extent once: a deleted record at the same place still counts.
+            std::set_difference(credible.begin(), credible.end(), taken.begin(), taken.end(),
+                                std::back_inserter(left));
+            shared = SharedBytes(std::move(left));
+            for (const std::int64_t e : contested)
+                if (!wrong[static_cast<size_t>(e)])
+                    verdicts[static_cast<size_t>(e)] = judge(e, entries[static_cast<size_t>(e)]);
+        }
+    }
+
     TRecordList& kept = table.GetRecordList(0);
     kept.clear();
     std::int64_t leftOut = 0, leftOutGone = 0;
     for (size_t e = 0; e < entries.size(); ++e) {
         if (entries[e].DeleteFlag == 1)
             continue;
-        const TVerdict verdict = judge(static_cast<std::int64_t>(e), entries[e]);
+        const TVerdict verdict = verdicts[e];
         if (verdict == TVerdict::Whole) {
             kept.push_back({entries[e].RecordOffset, static_cast<std::int32_t>(e)});
             continue;

@@ -387,17 +387,35 @@ TEST_F(TableSalvage, AnOpenOnTheReadableRowsReadsThemInEveryOrderAndWritesNothin
     EXPECT_EQ(testing_bytes::FileBytes(path_), before);
 }
 
-// Entry 2 ("d") gets the record offset of entry 3 ("a"): the two rows share their record, and
-// which of them was damaged cannot be told, so neither is read.
-TEST_F(TableSalvage, TwoRowsThatShareTheirBytesAreBothLeftOut) {
+// Entry 2 ("d") gets the record offset of entry 3 ("a"): the two rows share their record. The
+// table's indexes tell which one is wrong: entry 2 holds its place in the order by name after
+// "c", and the record it points at says "a". Entry 3 is read; entry 2 is left out.
+TEST_F(TableSalvage, OfTwoRowsThatShareTheirBytesTheOneTheIndexesTellIsWrongIsLeftOut) {
     SetSiteOffset(2, SiteOffset(3));
     EXPECT_EQ(ErrorOf([&] { Opened("site"); }).rfind("damaged: ", 0), 0u);
     TVeskTable& site = Table("site", "pk");
     site.SetReadSalvaged(true);
     site.Open();
-    EXPECT_EQ(Column(site, "name"), (std::vector<std::string>{"e", "b", "c"}));
-    EXPECT_EQ(site.SalvageResult().Kept, 3);
-    EXPECT_EQ(site.SalvageResult().LeftOut, 2);
+    EXPECT_EQ(Column(site, "name"), (std::vector<std::string>{"e", "b", "a", "c"}));
+    EXPECT_EQ(site.SalvageResult().Kept, 4);
+    EXPECT_EQ(site.SalvageResult().LeftOut, 1);
+    site.Close();
+}
+
+// Where nothing tells: entry 1 ("b") gets the record offset of entry 0 ("e") with the file's
+// index orders gone, and neither row is read.
+TEST_F(TableSalvage, TwoRowsThatShareTheirBytesAreBothLeftOutWhereNothingTells) {
+    Damage([](std::vector<std::uint8_t>& bytes) {
+        const std::int64_t header = HeaderAt(bytes, 0);
+        for (std::int32_t i = 0; i < 3; ++i)
+            format::PutI32(bytes.data() + header + format::kHdrIndexes + i * format::kIndexDefSize +
+                               format::kIdxFirstChunk,
+                           0);
+        format::PutI32(bytes.data() + EntryAt(bytes, 0, 1), RecordAt(bytes, 0, 0));
+    });
+    const auto [result, names] = Salvaged("site", "name");
+    EXPECT_EQ(names, (std::vector<std::string>{"d", "a", "c"}));
+    EXPECT_EQ(result.LeftOut, 2);
 }
 
 // Entry 2 of site ("d") gets the record offset of the note's record: both tables are refused
