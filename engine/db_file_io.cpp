@@ -640,12 +640,36 @@ void TVeskDBFileIO::ReadIndexTab(const std::uint8_t* header, std::int32_t indexN
 
 void TVeskDBFileIO::ReadIndexLinks(const std::uint8_t* header, std::int32_t indexNo,
                                    std::vector<std::int32_t>& next,
-                                   std::vector<std::int32_t>& chunkOffsets) {
+                                   std::vector<std::int32_t>& chunkOffsets,
+                                   std::string* foreignEntry) {
     std::vector<std::int32_t> read;
-    ReadIndexChain(header, indexNo,
-                   IndexEntryCollector(
-                       read, header, [](const std::uint8_t* at) { return format::GetI32(at + 4); }),
-                   chunkOffsets);
+    // Entry e carries its own number e: one that carries another lies in a chunk that is not
+    // this index's (a damaged link), or is damaged itself. Either way the order is not the
+    // table's, and the table is refused rather than ordered by what lies there.
+    std::int32_t foreign = -1, carried = 0;
+    ReadIndexChain(
+        header, indexNo,
+        IndexEntryCollector(read, header,
+                            [&](const std::uint8_t* at) {
+                                const std::int32_t own = format::GetI32(at);
+                                if (foreign < 0 && own != static_cast<std::int32_t>(read.size())) {
+                                    foreign = static_cast<std::int32_t>(read.size());
+                                    carried = own;
+                                }
+                                return format::GetI32(at + 4);
+                            }),
+        chunkOffsets);
+    if (foreign >= 0) {
+        const std::uint8_t* def = header + format::kHdrIndexes + indexNo * format::kIndexDefSize;
+        const std::string what =
+            "the index tab of index '" +
+            std::string(format::GetText(def + format::kIdxName, format::kNameSize)) +
+            "' of table '" + TableNameOf(header) + "': entry " + std::to_string(foreign) +
+            " carries the number " + std::to_string(carried);
+        if (foreignEntry == nullptr)
+            ThrowDamaged(what);
+        *foreignEntry = what;
+    }
     next.swap(read);
 }
 

@@ -208,9 +208,12 @@ class TVeskDBFileIO : public TDataProcessOwner {
     void ReadIndexTab(const std::uint8_t* header, std::int32_t indexNo,
                       std::vector<TIndexTabItem>& entries, std::vector<std::int32_t>& chunkOffsets);
     // The same as the next links alone (entry e's successor in key order, -1 at the end), for
-    // loading an order: half the memory of whole entries.
+    // loading an order: half the memory of whole entries. Entry e must carry its own number e
+    // (else the chunk is not this index's, or the entry is damaged): the first that does not
+    // is damage, thrown, or, where foreignEntry is given, described there (the rest is read).
     void ReadIndexLinks(const std::uint8_t* header, std::int32_t indexNo,
-                        std::vector<std::int32_t>& next, std::vector<std::int32_t>& chunkOffsets);
+                        std::vector<std::int32_t>& next, std::vector<std::int32_t>& chunkOffsets,
+                        std::string* foreignEntry = nullptr);
     // The offsets of the chunks of a chain of count entries of entrySize bytes from firstChunk,
     // reading only their links; the chain is checked as the tab readers check it (the damage
     // error names what).

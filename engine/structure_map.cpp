@@ -79,9 +79,37 @@ std::string LiesOn(const Placed& one, const Placed& other) {
            other.table->Describe(*other.structure, point);
 }
 
-// The first structure of a (table) that lies on one of b, or of b on one of a: both lists are
-// sorted by offset, so one merging pass with the furthest reach of each side finds it.
-std::string FirstOverlap(const TTableStructures& a, const TTableStructures& b) {
+// A header or a chunk: a structure the file's own links declare, which decides where a record
+// or blob area that shares its bytes is the damaged one.
+bool Fixed(const TStructure& s) {
+    return s.kind == TStructureKind::Header || s.kind == TStructureKind::RecordChunk ||
+           s.kind == TStructureKind::IndexChunk;
+}
+
+// Whether [at, end) shares a byte with one of ranges (sorted, apart).
+bool MeetsAny(const std::vector<std::pair<std::int64_t, std::int64_t>>& ranges, std::int64_t at,
+              std::int64_t end) {
+    const auto after = std::upper_bound(
+        ranges.begin(), ranges.end(), at,
+        [](std::int64_t point, const std::pair<std::int64_t, std::int64_t>& range) {
+            return point < range.second;
+        });
+    return end > at && after != ranges.end() && after->first < end;
+}
+
+// Whether the overlap of `own` with `other` (another table's) is damage of other's table alone:
+// a record or blob area on a header or chunk (`fixed`: every header and chunk of the file, sorted
+// and joined) was placed there by a damaged offset or size, and takes no other structure's place.
+bool OthersDamage(const TStructure& own, const TStructure& other,
+                  const std::vector<std::pair<std::int64_t, std::int64_t>>& fixed) {
+    return !Fixed(other) && (Fixed(own) || MeetsAny(fixed, other.at, other.end));
+}
+
+// The first structure of a (table) that lies on one of b, or of b on one of a, where that is
+// damage of a (OthersDamage): both lists are sorted by offset, so one merging pass with the
+// furthest reach of each side finds it.
+std::string FirstOverlap(const TTableStructures& a, const TTableStructures& b,
+                         const std::vector<std::pair<std::int64_t, std::int64_t>>& fixed) {
     const std::vector<TStructure>& left = a.Structures();
     const std::vector<TStructure>& right = b.Structures();
     const TStructure* reachLeft = nullptr;
@@ -90,13 +118,13 @@ std::string FirstOverlap(const TTableStructures& a, const TTableStructures& b) {
     while (l < left.size() || r < right.size()) {
         if (r == right.size() || (l < left.size() && !Before(right[r], left[l]))) {
             const TStructure& x = left[l++];
-            if (reachRight && reachRight->end > x.at)
+            if (reachRight && reachRight->end > x.at && !OthersDamage(x, *reachRight, fixed))
                 return LiesOn({&a, &x}, {&b, reachRight});
             if (!reachLeft || x.end > reachLeft->end)
                 reachLeft = &x;
         } else {
             const TStructure& y = right[r++];
-            if (reachLeft && reachLeft->end > y.at)
+            if (reachLeft && reachLeft->end > y.at && !OthersDamage(*reachLeft, y, fixed))
                 return LiesOn({&b, &y}, {&a, reachLeft});
             if (!reachRight || y.end > reachRight->end)
                 reachRight = &y;
@@ -226,14 +254,29 @@ const std::vector<TStructure>& TTableStructures::Structures() const {
     return structures_;
 }
 
-std::string TTableStructures::Describe(const TStructure& s, std::int64_t point) const {
+namespace {
+
+std::string Named(const std::vector<std::string>& names, std::int32_t i) {
+    return i >= 0 && static_cast<size_t>(i) < names.size()
+               ? QuotedStoredText(names[static_cast<size_t>(i)])
+               : std::to_string(i);
+}
+
+}  // namespace
+
+std::string TTableStructures::TableText() const {
     // A table whose header went with its name is known by its number alone.
-    const std::string table =
-        "table " + (name_.empty() ? std::to_string(tableNo_) : QuotedStoredText(name_));
+    return "table " + (name_.empty() ? std::to_string(tableNo_) : QuotedStoredText(name_));
+}
+
+std::string TTableStructures::FieldName(std::int32_t fieldNo) const {
+    return Named(fieldNames_, fieldNo);
+}
+
+std::string TTableStructures::Describe(const TStructure& s, std::int64_t point) const {
+    const std::string table = TableText();
     const auto named = [](const std::vector<std::string>& names, std::int32_t i) {
-        return i >= 0 && static_cast<size_t>(i) < names.size()
-                   ? QuotedStoredText(names[static_cast<size_t>(i)])
-                   : std::to_string(i);
+        return Named(names, i);
     };
     std::string what;
     switch (s.kind) {
@@ -323,16 +366,27 @@ void MarkMet(const TFileRanges& ranges, std::int64_t at, std::int64_t end,
 
 }  // namespace
 
-TFileRanges TStructureMap::PartsToHold(std::int32_t tableNo, const TFileRanges& leftOut) const {
+TFileRanges TStructureMap::PartsToHold(std::int32_t tableNo,
+                                       const TFileRanges& leftOutDeclared) const {
+    // What lies on a header or chunk of any table was put there by a damaged offset or size:
+    // the file's own links say whose those bytes are, and nothing of it need be held.
+    const TFileRanges fixed = FixedExtents();
+    TFileRanges leftOut;
+    for (const auto& [from, to] : leftOutDeclared)
+        if (FirstMet(fixed, from, to) == nullptr)
+            leftOut.emplace_back(from, to);
     // Each other structure is looked up among the left-out ranges, not compared with each.
-    const TFileRanges out = Joined(leftOut);
+    const TFileRanges out = Joined(std::move(leftOut));
     TFileRanges parts;
     std::vector<bool> lainOn(held_.size(), false);
     for (const auto& [otherNo, table] : tables_) {
         if (otherNo == tableNo || otherNo == kLostEndTable)
             continue;
         for (const TStructure& s : table.Structures()) {
-            if (s.kind == TStructureKind::Header)
+            // A left-out row on another table's header or chunk was the damaged one: that
+            // structure is the other table's, and nothing of it need be held; nor is anything
+            // held for another table's record or blob area that lies on one itself.
+            if (Fixed(s) || FirstMet(fixed, s.at, s.end) != nullptr)
                 continue;
             AddSharedBytes(out, s.at, s.end, parts);
             MarkMet(held_, s.at, s.end, lainOn);
@@ -510,15 +564,26 @@ std::string TStructureMap::LostContentOf(std::int32_t tableNo, std::int64_t file
     return {};
 }
 
+TFileRanges TStructureMap::FixedExtents() const {
+    TFileRanges fixed;
+    for (const auto& [tableNo, table] : tables_)
+        if (tableNo != kLostEndTable)
+            for (const TStructure& s : table.Structures())
+                if (Fixed(s))
+                    fixed.emplace_back(s.at, s.end);
+    return Joined(std::move(fixed));
+}
+
 std::string TStructureMap::OverlapOf(std::int32_t tableNo) const {
     const TTableStructures* own = Find(tableNo);
     if (own == nullptr)
         return {};
     if (std::string found = FirstOverlapWithin(*own); !found.empty())
         return found;
+    const TFileRanges fixed = FixedExtents();
     for (const auto& [otherNo, other] : tables_)
         if (otherNo != tableNo && otherNo != kLostEndTable)
-            if (std::string found = FirstOverlap(*own, other); !found.empty())
+            if (std::string found = FirstOverlap(*own, other, fixed); !found.empty())
                 return found;
     return {};
 }
@@ -536,10 +601,23 @@ void TStructureMap::ForEachOverlap(
             return true;
         return !Before(*b.structure, *a.structure) && a.table->TableNo() < b.table->TableNo();
     });
+    const TFileRanges fixed = FixedExtents();
     const Placed* reach = nullptr;
     for (const Placed& x : all) {
-        if (reach && reach->structure->end > x.structure->at)
-            report(LiesOn(x, *reach), {x.table->TableNo(), reach->table->TableNo()});
+        if (reach && reach->structure->end > x.structure->at) {
+            // A record or blob area on another table's header or chunk is its own table's
+            // damage alone (OthersDamage).
+            if (x.table != reach->table && OthersDamage(*x.structure, *reach->structure, fixed))
+                // Named from the damaged one, at the first byte they share.
+                report(reach->table->Describe(*reach->structure, x.structure->at) + " lies on " +
+                           x.table->Describe(*x.structure, x.structure->at),
+                       {reach->table->TableNo()});
+            else if (x.table != reach->table &&
+                     OthersDamage(*reach->structure, *x.structure, fixed))
+                report(LiesOn(x, *reach), {x.table->TableNo()});
+            else
+                report(LiesOn(x, *reach), {x.table->TableNo(), reach->table->TableNo()});
+        }
         if (!reach || x.structure->end > reach->structure->end)
             reach = &x;
     }

@@ -120,6 +120,10 @@ class TTableStructures {
     // Sorted by offset (sorting first when something was added).
     const std::vector<TStructure>& Structures() const;
     std::int64_t MaxEnd() const { return maxEnd_; }
+    // "table 'proxy'" (by number when the name is not known), and field f's name quoted (its
+    // number when not known), for messages.
+    std::string TableText() const;
+    std::string FieldName(std::int32_t fieldNo) const;
     // "the record of entry 3 of table 'proxy' at 9000" and the like; of a run, the record
     // that holds the byte at point (the first one when point lies before the run).
     std::string Describe(const TStructure& structure, std::int64_t point) const;
@@ -164,9 +168,10 @@ class TStructureMap {
     const TFileRanges& LostOrHeldParts() const { return lostOrHeld_; }
     // The parts to hold when table tableNo is written again from its kept rows: the bytes its
     // left-out rows' contents (its live records and blob areas that are not kept, given as
-    // [from, to) each) share with another table's structure other than a header, and the held
-    // parts another table's structure still lies on. Sorted and joined. Costs a bisection per
-    // structure of the other tables.
+    // [from, to) each, but those on a header or chunk: FixedExtents) share with another table's
+    // record or blob area that lies on none itself, and the held parts another table's
+    // structure still lies on. Sorted and joined. Costs a bisection per structure of the other
+    // tables.
     TFileRanges PartsToHold(std::int32_t tableNo, const TFileRanges& leftOut) const;
     // The part the file lost that [at, end) shares a byte with, described ("the part the file
     // lost at its end (9000 to 9100)"); empty when none. Cheap when the file lost nothing.
@@ -220,13 +225,20 @@ class TStructureMap {
     // the end of the file", "<structure> lies on <part>" or "<structure> gives more stored
     // bytes than its area holds"; empty when there is none.
     std::string LostContentOf(std::int32_t tableNo, std::int64_t fileSize) const;
+    // Every header and chunk of the file, sorted and joined: what the file's own links
+    // declare. A record or blob area that shares a byte with one of them was placed there by a
+    // damaged offset or size: it is its own table's damage, and takes no other structure's
+    // place (the overlaps below, PartsToHold).
+    TFileRanges FixedExtents() const;
     // The first overlap of a structure of table tableNo with a structure of any table of the
-    // file: "<one> lies on <other>", or an empty text when there is none. The noted parts
-    // count only where contents lie on them (LostContentOf).
+    // file that is damage of tableNo: "<one> lies on <other>", or an empty text when there is
+    // none. Another table's record or blob area on a header or chunk is that table's damage
+    // (FixedExtents). The noted parts count only where contents lie on them (LostContentOf).
     std::string OverlapOf(std::int32_t tableNo) const;
     // Every overlap of the file, once per structure that lies on one before it, and for each
     // table the first of its contents that lies past fileSize or on a noted part
-    // (LostContentOf); each with the numbers of the tables it names.
+    // (LostContentOf); each with the numbers of the tables whose damage it is (both, but where
+    // a record or blob area lies on a header or chunk, FixedExtents).
     void ForEachOverlap(
         const std::function<void(const std::string&, const std::vector<std::int32_t>&)>& report,
         std::int64_t fileSize = std::numeric_limits<std::int64_t>::max()) const;

@@ -6,6 +6,7 @@
 
 #include "engine/db_error.h"
 #include "engine/file_format.h"
+#include "engine/row_rule.h"
 #include "engine/salvaged_row_order.h"
 #include "engine/schema_rules.h"
 #include "engine/stored_text.h"
@@ -98,6 +99,7 @@ void TVeskTableIO::Unload() {
     placement_.Clear();
     interruptedMove_.reset();
     salvage_ = {};
+    foreignIndexEntry_.clear();
 }
 
 std::int32_t TVeskTableIO::FindTableIdx() {
@@ -158,6 +160,8 @@ void TVeskTableIO::LoadLocked(std::int32_t tableNo, bool withRows) {
             // What the other tables hold first: no record may lie on their chunks either.
             RefreshStructureMap(file, tableNo);
             InitRecordPlacement();
+            if (!foreignIndexEntry_.empty())
+                file.ThrowDamaged(foreignIndexEntry_);
             InitStructures(tableNo);
             RecoverInterruptedMove();
             CheckIndexOrders();
@@ -182,6 +186,9 @@ void TVeskTableIO::LoadSalvagedLocked(std::int32_t tableNo, TSalvageResult& resu
     result = {};
     try {
         LoadLocked(tableNo, true);
+        // A value the codecs made that does not decode is damage of its row, found only by
+        // reading it: a read of the readable rows reads them all, so that none is read in part.
+        CheckValuesDecode();
         result.Kept = static_cast<std::int32_t>(GetRecordList(0).size());
         return;
     } catch (const EDatabaseDamaged& e) {
@@ -200,6 +207,20 @@ void TVeskTableIO::LoadSalvagedLocked(std::int32_t tableNo, TSalvageResult& resu
         throw;
     }
     salvage_ = result;
+}
+
+void TVeskTableIO::CheckValuesDecode() {
+    std::vector<std::int32_t> coded;
+    for (std::int32_t f = 0; f < fieldDefs_.Count(); ++f)
+        if (IsBlobKind(fieldDefs_.Items(f).FieldType) &&
+            (CanEncryptField(f) || CanCompressField(f)))
+            coded.push_back(f);
+    if (coded.empty())
+        return;
+    TMemoryStream value;
+    for (const TRecordItem& row : GetRecordList(0))
+        for (const std::int32_t fieldNo : coded)
+            ReadFieldValue(value, row, fieldNo);
 }
 
 void TVeskTableIO::InitFieldDefs() {
@@ -288,8 +309,7 @@ void TVeskTableIO::LoadIndexOrder(std::int32_t listNo, bool reReadRecordTab) {
     if (reReadRecordTab) {
         file.ReadRecordTab(headerCopy_.data(), recordTabEntries_, recordTabChunks_);
         for (size_t e = 0; e < recordTabEntries_.size(); ++e)
-            CheckRecordOffset(static_cast<std::int32_t>(e), recordTabEntries_[e].RecordOffset,
-                              !recordTabEntries_[e].Deleted());
+            CheckEntry(static_cast<std::int32_t>(e), recordTabEntries_[e]);
     }
     TRecordList list;
     const auto entryCount = static_cast<std::int32_t>(recordTabEntries_.size());
@@ -307,7 +327,16 @@ void TVeskTableIO::LoadIndexOrder(std::int32_t listNo, bool reReadRecordTab) {
         chunks.clear();
         if (format::GetI32(def + format::kIdxFirstChunk) != 0 && entryCount > 0) {
             std::vector<std::int32_t> next;
-            file.ReadIndexLinks(headerCopy_.data(), indexNo, next, chunks);
+            // At load, what the entries' own numbers tell is told after the record tab's own
+            // damage, which names the row.
+            std::string foreign;
+            file.ReadIndexLinks(headerCopy_.data(), indexNo, next, chunks, &foreign);
+            if (!foreign.empty()) {
+                if (reReadRecordTab)
+                    file.ThrowDamaged(foreign);
+                if (foreignIndexEntry_.empty())
+                    foreignIndexEntry_ = foreign;
+            }
             const std::string what = "the order of index " +
                                      QuotedStoredText(indexDefs_.Items(indexNo).Name) +
                                      " of table " + QuotedStoredText(tableName_);
@@ -334,8 +363,7 @@ void TVeskTableIO::InitRecordPlacement() {
     BuildRecordPlacement();
     // Deleted entries too: they are never read, but an entry at a structure marks a damaged tab.
     for (size_t e = 0; e < recordTabEntries_.size(); ++e)
-        CheckRecordOffset(static_cast<std::int32_t>(e), recordTabEntries_[e].RecordOffset,
-                          !recordTabEntries_[e].Deleted());
+        CheckEntry(static_cast<std::int32_t>(e), recordTabEntries_[e]);
 }
 
 void TVeskTableIO::BuildRecordPlacement() {
@@ -385,18 +413,28 @@ void TVeskTableIO::InitStructures(std::int32_t tableNo) {
             blobs.push_back({f, fieldOffsets_[static_cast<size_t>(f)]});
     }
     own.SetPartNames(std::move(indexNames), std::move(fieldNames));
-    AddRecordStructures(file, own, recordTabEntries_, recordSize_, blobs);
+    std::string rowProblem;
+    AddRecordStructures(file, own, recordTabEntries_, recordSize_, blobs, &rowProblem);
     own.header = headerCopy_;
     TStructureMap& map = file.Structures();
     map.Set(std::move(own));
-    // Kept even when refused: it is what the file holds, and a table sharing bytes with this
-    // one is refused as well.
-    if (const std::string overlap = map.OverlapOf(tableNo); !overlap.empty())
-        file.ThrowDamaged(overlap);
-    // What a live row needs and the file no longer holds (a blob value cut off): refused from
-    // the first read on, so that no write to the table is reported done.
-    if (const std::string lost = map.LostContentOf(tableNo, file.FileSize()); !lost.empty())
-        file.ThrowDamaged(lost);
+    // A live row's blob descriptor that breaks its own rule: the row is damaged, and its area
+    // declares nothing another table could be refused for. Then structures that share bytes,
+    // and what a live row needs that the file no longer holds (a blob value cut off): refused
+    // from the first read on, so that no write to the table is reported done.
+    std::string problem = rowProblem;
+    if (problem.empty())
+        problem = map.OverlapOf(tableNo);
+    if (problem.empty())
+        problem = map.LostContentOf(tableNo, file.FileSize());
+    if (problem.empty())
+        return;
+    // A refused table counts in the map as what it declares by the rules for a table that is
+    // not loaded (table_structures.h: a chunk a damaged link leads to declares nothing), read
+    // anew by the next refresh: a table sharing bytes with what it does declare is refused as
+    // well, one that only meets what a damaged declaration names is not.
+    map.Forget(tableNo);
+    file.ThrowDamaged(problem);
 }
 
 void TVeskTableIO::CheckIndexOrders() {
@@ -411,6 +449,14 @@ void TVeskTableIO::CheckIndexOrders() {
                 QuotedStoredText(tableName_) + " holds " + std::to_string(held) + " of the " +
                 std::to_string(live) + " live entries");
     }
+}
+
+void TVeskTableIO::CheckEntry(std::int32_t entryNo, const TRecordTabItem& entry) {
+    // A flag that is neither live nor deleted tells neither: the entry is damaged.
+    if (const std::string flag = DeletedFlagProblem(entry.DeleteFlag); !flag.empty())
+        owner_.FileIO().ThrowDamaged("entry " + std::to_string(entryNo) + " of table " +
+                                     QuotedStoredText(tableName_) + ": " + flag);
+    CheckRecordOffset(entryNo, entry.RecordOffset, !entry.Deleted());
 }
 
 void TVeskTableIO::CheckRecordOffset(std::int32_t entryNo, std::int64_t offset, bool live) {

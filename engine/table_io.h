@@ -248,12 +248,18 @@ class TVeskTableIO {
     // Puts this table's structures into the file's structure map and throws the damage error
     // when one of them shares bytes with any other structure of the file.
     void InitStructures(std::int32_t tableNo);
+    // Reads every live row's blob values that the file's codecs made; a value that does not
+    // decode throws its damage error.
+    void CheckValuesDecode();
     // Puts the row a cut modify was moving at its key place in every list (see
     // TInterruptedMove); throws the damage error for a mark outside the record tab.
     void RecoverInterruptedMove();
     // Throws the damage error when an index order with chunks holds fewer live entries than
     // the physical order.
     void CheckIndexOrders();
+    // Throws the damage error for an entry whose deleted flag is neither 0 nor 1, or whose
+    // record may not lie where it points (CheckRecordOffset).
+    void CheckEntry(std::int32_t entryNo, const TRecordTabItem& entry);
     // Throws the damage error unless a record of this table may lie at offset; a live one
     // must also lie inside the file and on no part it lost.
     void CheckRecordOffset(std::int32_t entryNo, std::int64_t offset, bool live = true);
@@ -285,6 +291,8 @@ class TVeskTableIO {
     std::uint64_t placementGeneration_ = 0;  // the structure map's generation it was built from
     std::optional<TInterruptedMove> interruptedMove_;
     TSalvageResult salvage_;  // of LoadSalvaged
+    // At load: the first index-tab entry that does not carry its own number, described.
+    std::string foreignIndexEntry_;
 };
 
 }  // namespace vesk

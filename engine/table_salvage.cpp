@@ -1,14 +1,21 @@
 #include "engine/table_salvage.h"
 
 #include <algorithm>
+#include <iterator>
+#include <limits>
+#include <numeric>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "engine/db_error.h"
 #include "engine/db_file_io.h"
 #include "engine/field_type.h"
 #include "engine/file_format.h"
+#include "engine/row_rule.h"
+#include "engine/stream.h"
 #include "engine/structure_map.h"
+#include "engine/table_defs.h"
 #include "engine/table_io.h"
 #include "engine/table_structures.h"
 
@@ -18,46 +25,7 @@ namespace {
 
 using format::GetI32;
 
-// Byte ranges a row's bytes may not meet, sorted and joined once, then asked by bisection: a
-// table of many rows costs a lookup per range, not a pass over every structure.
-class TForbiddenRanges {
-  public:
-    void Add(std::int64_t at, std::int64_t end) {
-        if (end > at)
-            ranges_.emplace_back(at, end);
-    }
-    void Seal() {
-        std::sort(ranges_.begin(), ranges_.end());
-        std::vector<std::pair<std::int64_t, std::int64_t>> joined;
-        for (const auto& range : ranges_) {
-            if (!joined.empty() && range.first <= joined.back().second)
-                joined.back().second = std::max(joined.back().second, range.second);
-            else
-                joined.push_back(range);
-        }
-        ranges_.swap(joined);
-    }
-    // Whether [at, end) shares a byte with a range.
-    bool Meets(std::int64_t at, std::int64_t end) const {
-        auto after = std::upper_bound(
-            ranges_.begin(), ranges_.end(), at,
-            [](std::int64_t value, const auto& range) { return value < range.first; });
-        if (after != ranges_.end() && after->first < end)
-            return true;
-        return after != ranges_.begin() && std::prev(after)->second > at;
-    }
-
-  private:
-    std::vector<std::pair<std::int64_t, std::int64_t>> ranges_;
-};
-
-// Whether [at, end) can be read as this table's: inside the file past its fixed part, below
-// `until`, on no part the file lost and on none of the forbidden ranges.
-bool Whole(TVeskDBFileIO& file, const TForbiddenRanges& forbidden, std::int64_t until,
-           std::int64_t at, std::int64_t end) {
-    return at >= format::kFirstFreeAt && end <= until &&
-           file.Structures().LostPartOn(at, end).empty() && !forbidden.Meets(at, end);
-}
+using TExtents = std::vector<std::pair<std::int64_t, std::int64_t>>;
 
 // Where the table's own bytes end: the end of the file, or the start of the first part the file
 // lost that the table's contents lie on. A part is noted from the end of the file that lost it
@@ -80,6 +48,253 @@ std::int64_t OwnBytesEnd(TVeskDBFileIO& file, std::int32_t tableNo) {
     return until;
 }
 
+// What the file's structures declare, of every table (a header the map does not know, one that
+// lies past the end, from the table tab): the headers and chunks, and the records and blob areas.
+struct TDeclared {
+    TExtents fixed;  // headers and chunks
+    TExtents rows;   // records (one by one) and blob areas
+};
+
+TDeclared DeclaredExtents(TVeskDBFileIO& file) {
+    const TStructureMap& map = file.Structures();
+    TDeclared declared;
+    const std::uint8_t* tab = file.TableTabCopy().data();
+    for (std::int32_t t = 0; t < file.TableCount(); ++t) {
+        const TTableStructures* structures = map.Find(t);
+        if (structures == nullptr) {
+            const std::int64_t header = GetI32(tab + format::kTabOffsets + 4 * t);
+            declared.fixed.emplace_back(header, header + format::kTableHeaderSize);
+            continue;
+        }
+        for (const TStructure& s : structures->Structures()) {
+            if (s.kind == TStructureKind::Record) {
+                // A run one record at a time: one of them on a chunk takes no other's place.
+                const std::int64_t size = (s.end - s.at) / std::max(s.count, 1);
+                for (std::int32_t k = 0; k < s.count; ++k)
+                    declared.rows.emplace_back(s.at + k * size, s.at + (k + 1) * size);
+            } else if (s.kind == TStructureKind::BlobArea) {
+                declared.rows.emplace_back(s.at, s.end);
+            } else {
+                declared.fixed.emplace_back(s.at, s.end);
+            }
+        }
+    }
+    return declared;
+}
+
+// The union of ranges, sorted and joined.
+TByteRanges Union(TExtents ranges) {
+    std::sort(ranges.begin(), ranges.end());
+    TExtents joined;
+    for (const auto& range : ranges) {
+        if (!joined.empty() && range.first <= joined.back().second)
+            joined.back().second = std::max(joined.back().second, range.second);
+        else
+            joined.push_back(range);
+    }
+    return TByteRanges(std::move(joined));
+}
+
+// The end the file lost, where it lost one that no note tells yet: the structures that reach
+// past its end from inside it, and those that follow them without a gap, as appends place
+// them. A structure declared past the end apart from those (a damaged offset) lay on no end
+// the file lost: the file is whole there, the offset is not. Returns where that tail ends (the
+// file's size when nothing reaches past it).
+std::int64_t LostTailEnd(TExtents extents, std::int64_t fileSize) {
+    std::sort(extents.begin(), extents.end());
+    std::int64_t reach = fileSize;
+    for (const auto& [at, end] : extents) {
+        if (at > reach)
+            break;
+        if (end > reach)
+            reach = end;
+    }
+    return reach;
+}
+
+// The record-tab entries past the header's count that an index order still links, whose
+// entry the file still holds as a live row's: rows a damaged (lowered) count hides.
+std::int64_t LinkedPastCount(TVeskDBFileIO& file, const std::uint8_t* header, std::int32_t count,
+                             const std::vector<std::int32_t>& countedChunks) {
+    const std::int32_t indexCount = GetI32(header + format::kHdrIndexCount);
+    if (indexCount <= 0 || indexCount > format::kMaxIndexes || countedChunks.empty())
+        return 0;
+    // The record tab as far as its chain goes, past the chunks the count asks for.
+    const std::vector<std::int32_t> chunks =
+        DeclaredChunks(file, countedChunks.front(), std::numeric_limits<std::int32_t>::max());
+    const std::int64_t tabEntries =
+        static_cast<std::int64_t>(chunks.size()) * format::kEntriesPerChunk;
+    if (tabEntries <= count)
+        return 0;
+    const std::vector<TRecordTabItem> entries =
+        DeclaredEntries(file, chunks, static_cast<std::int32_t>(tabEntries));
+    std::vector<bool> counted(entries.size(), false);
+    std::int64_t found = 0;
+    for (std::int32_t i = 0; i < indexCount; ++i) {
+        const std::uint8_t* def = header + format::kHdrIndexes + i * format::kIndexDefSize;
+        const std::int32_t first = GetI32(def + format::kIdxFirstChunk);
+        if (first == 0)
+            continue;
+        // Each linked entry's own number is checked below: the chain's unused entries carry none.
+        const std::vector<std::int32_t> indexChunks =
+            DeclaredChunks(file, first, static_cast<std::int32_t>(tabEntries));
+        const std::vector<TIndexTabItem> links =
+            DeclaredIndexEntries(file, indexChunks,
+                                 static_cast<std::int32_t>(std::min<std::int64_t>(
+                                     tabEntries, static_cast<std::int64_t>(indexChunks.size()) *
+                                                     format::kEntriesPerChunk)));
+        std::vector<bool> met(links.size(), false);
+        for (std::int64_t e = GetI32(def + format::kIdxHead);
+             e >= 0 && static_cast<size_t>(e) < links.size() && !met[static_cast<size_t>(e)];
+             e = links[static_cast<size_t>(e)].Next) {
+            met[static_cast<size_t>(e)] = true;
+            // An entry that does not carry its own number is not one of this order's.
+            if (links[static_cast<size_t>(e)].EntryNo != e)
+                break;
+            if (e < count || static_cast<size_t>(e) >= entries.size() ||
+                counted[static_cast<size_t>(e)])
+                continue;
+            const TRecordTabItem& entry = entries[static_cast<size_t>(e)];
+            if (entry.DeleteFlag != 1 && entry.RecordOffset >= format::kFirstFreeAt) {
+                counted[static_cast<size_t>(e)] = true;
+                ++found;
+            }
+        }
+    }
+    return found;
+}
+
+// The record and the blob areas (their whole extents) of a row whose record is in the file.
+TExtents RowExtents(TVeskDBFileIO& file, TVeskTableIO& table, const TRecordTabItem& entry) {
+    TExtents extents;
+    const std::int64_t offset = entry.RecordOffset;
+    extents.emplace_back(offset, offset + table.RecordSize());
+    std::vector<std::uint8_t> record(static_cast<size_t>(table.RecordSize()));
+    file.ReadExactUncached(record.data(), offset, table.RecordSize(), "a record");
+    for (std::int32_t f = 0; f < table.FieldDefs().Count(); ++f) {
+        if (!IsBlobKind(table.FieldDefs().Items(f).FieldType))
+            continue;
+        const std::uint8_t* descriptor =
+            record.data() + table.FieldOffsets()[static_cast<size_t>(f)];
+        const TBlobExtent area{GetI32(descriptor + format::kBlobOffset),
+                               GetI32(descriptor + format::kBlobStoredSize),
+                               GetI32(descriptor + format::kBlobAllocatedSize)};
+        if (!area.Empty() && BlobDescriptorProblem(area).empty())
+            extents.emplace_back(area.offset, area.End());
+    }
+    return extents;
+}
+
+// Of the contested rows (live, whole but for bytes another row claims too), those the table's
+// own structures tell are wrong: an automatic key above the header's counter, no place in an
+// index order that links the table's rows, or a key out of the order in which an index holds
+// it (against the live entries before and after it there). A row whose record or neighbours
+// cannot be read is told nothing by them.
+std::vector<bool> ToldWrong(TVeskTableIO& table, const std::vector<TRecordTabItem>& entries,
+                            const std::vector<std::int64_t>& contested) {
+    TVeskDBFileIO& file = table.Owner().FileIO();
+    const std::uint8_t* h = table.HeaderCopy().data();
+    const std::int32_t count = static_cast<std::int32_t>(entries.size());
+    const std::int64_t fileSize = file.FileSize();
+    std::vector<bool> wrong(entries.size(), false);
+    const auto readable = [&](std::int64_t e) {
+        const std::int64_t at = entries[static_cast<size_t>(e)].RecordOffset;
+        return at >= format::kFirstFreeAt && at + table.RecordSize() <= fileSize &&
+               file.Structures().LostPartOn(at, at + table.RecordSize()).empty();
+    };
+    const auto value = [&](std::int64_t e, std::int32_t fieldNo) {
+        const TVeskFieldDef& field = table.FieldDefs().Items(fieldNo);
+        TMemoryStream read;
+        file.ReadFieldContent(read,
+                              std::int64_t{entries[static_cast<size_t>(e)].RecordOffset} +
+                                  table.FieldOffsets()[static_cast<size_t>(fieldNo)],
+                              GetFieldDataSize(field.FieldType, field.DataSize), false,
+                              table.CanEncryptField(fieldNo), false);
+        return read.AsString();
+    };
+    // An automatic key above the counter was never given.
+    for (std::int32_t f = 0; f < table.FieldDefs().Count(); ++f) {
+        if (table.FieldDefs().Items(f).FieldType != ftAutoInc)
+            continue;
+        const std::int32_t counter = GetI32(h + format::kHdrAutoInc);
+        for (const std::int64_t e : contested) {
+            if (!readable(e))
+                continue;
+            const std::string key = value(e, f);
+            if (key.size() >= 4 &&
+                GetI32(reinterpret_cast<const std::uint8_t*>(key.data())) > counter)
+                wrong[static_cast<size_t>(e)] = true;
+        }
+    }
+    bool anyOrder = false;
+    std::vector<bool> linked(entries.size(), false);
+    for (std::int32_t i = 0; i < table.IndexDefs().Count(); ++i) {
+        const std::uint8_t* def = h + format::kHdrIndexes + i * format::kIndexDefSize;
+        const std::int32_t first = GetI32(def + format::kIdxFirstChunk);
+        if (first == 0 || count == 0)
+            continue;
+        const std::vector<TIndexTabItem> links =
+            DeclaredIndexEntries(file, DeclaredIndexChunks(file, first, count), count);
+        if (static_cast<std::int32_t>(links.size()) < count)
+            continue;  // an order the file does not hold whole tells nothing
+        // The live entries in the index's order; an order that leaves the tab or loops tells
+        // nothing.
+        std::vector<std::int64_t> order;
+        std::vector<bool> met(entries.size(), false);
+        bool sound = true;
+        for (std::int64_t e = GetI32(def + format::kIdxHead); e != -1;
+             e = links[static_cast<size_t>(e)].Next) {
+            if (e < 0 || e >= count || met[static_cast<size_t>(e)]) {
+                sound = false;
+                break;
+            }
+            met[static_cast<size_t>(e)] = true;
+            if (entries[static_cast<size_t>(e)].DeleteFlag == 0)
+                order.push_back(e);
+        }
+        if (!sound)
+            continue;
+        anyOrder = true;
+        std::vector<std::int64_t> place(entries.size(), -1);
+        for (size_t k = 0; k < order.size(); ++k) {
+            place[static_cast<size_t>(order[k])] = static_cast<std::int64_t>(k);
+            linked[static_cast<size_t>(order[k])] = true;
+        }
+        const TVeskIndexDef& index = table.IndexDefs().Items(i);
+        const auto compare = [&](std::int64_t a, std::int64_t b) {
+            for (const std::int32_t fieldNo : index.FieldNumbers) {
+                const std::string x = value(a, fieldNo), y = value(b, fieldNo);
+                int compared = TVeskTableIO::CompareFieldValue(
+                    x.data(), static_cast<std::int32_t>(x.size()), y.data(),
+                    static_cast<std::int32_t>(y.size()), table.FieldDefs().Items(fieldNo).FieldType,
+                    index.Has(tiCaseInsensitive), false);
+                if (index.Has(tiDescending))
+                    compared = -compared;
+                if (compared != 0)
+                    return compared;
+            }
+            return 0;
+        };
+        for (const std::int64_t e : contested) {
+            const std::int64_t k = place[static_cast<size_t>(e)];
+            if (k < 0 || !readable(e))
+                continue;
+            const auto before = k > 0 ? order[static_cast<size_t>(k - 1)] : -1;
+            const auto after = k + 1 < static_cast<std::int64_t>(order.size())
+                                   ? order[static_cast<size_t>(k + 1)]
+                                   : -1;
+            if ((before >= 0 && readable(before) && compare(before, e) > 0) ||
+                (after >= 0 && readable(after) && compare(e, after) > 0))
+                wrong[static_cast<size_t>(e)] = true;
+        }
+    }
+    if (anyOrder)
+        for (const std::int64_t e : contested)
+            if (!linked[static_cast<size_t>(e)])
+                wrong[static_cast<size_t>(e)] = true;
+    return wrong;
+}
+
 }  // namespace
 
 void ReadSalvagedRows(TVeskTableIO& table, std::int32_t tableNo, TSalvageResult& result) {
@@ -88,133 +303,201 @@ void ReadSalvagedRows(TVeskTableIO& table, std::int32_t tableNo, TSalvageResult&
     // this table's, also where this table's damage says otherwise.
     RefreshStructureMap(file, TStructureMap::kLostEndTable);
     const TStructureMap& map = file.Structures();
-    TForbiddenRanges others;  // what no byte of this table's rows may meet
-    TForbiddenRanges fixed;   // the same, and this table's own header and chunks
-    const std::uint8_t* tab = file.TableTabCopy().data();
-    for (std::int32_t t = 0; t < file.TableCount(); ++t) {
-        // A header the map no longer knows (one that lies past the end) still counts.
-        const std::int64_t header = GetI32(tab + format::kTabOffsets + 4 * t);
-        fixed.Add(header, header + format::kTableHeaderSize);
-        if (t != tableNo)
-            others.Add(header, header + format::kTableHeaderSize);
-        const TTableStructures* structures = map.Find(t);
-        if (structures == nullptr)
-            continue;
-        for (const TStructure& s : structures->Structures()) {
-            if (t != tableNo) {
-                others.Add(s.at, s.end);
-                fixed.Add(s.at, s.end);
-            } else if (s.kind != TStructureKind::Record && s.kind != TStructureKind::BlobArea) {
-                fixed.Add(s.at, s.end);
-            }
-        }
-    }
-    others.Seal();
-    fixed.Seal();
+    const std::int64_t fileSize = file.FileSize();
+    TDeclared declared = DeclaredExtents(file);
+    TExtents all = declared.fixed;
+    all.insert(all.end(), declared.rows.begin(), declared.rows.end());
+    const std::int64_t tailEnd = LostTailEnd(std::move(all), fileSize);
+    // The file's own structures (headers, chunks) decide first: a record or blob area on one of
+    // them is the damaged one (its offset, or a size), and takes no other row's place; where
+    // two chunks or headers share bytes, the entries there are not read as they were written.
+    const TByteRanges fixed = Union(declared.fixed);
+    const TByteRanges fixedShared = SharedBytes(declared.fixed);
+    // Of the records and blob areas on none of them, the bytes two claim: which of the two
+    // rows was damaged cannot be told, and neither is read.
+    TExtents credible;
+    for (const auto& [at, end] : declared.rows)
+        if (!fixed.Meets(at, end))
+            credible.emplace_back(at, end);
+    TByteRanges shared = SharedBytes(credible);
 
     const std::int64_t until = OwnBytesEnd(file, tableNo);
+    // Whether a row with a byte in [at, end) went with a part the file lost: past where the
+    // table's own bytes end, on a noted part, or on the end the file lost.
+    const auto gone = [&](std::int64_t at, std::int64_t end) {
+        if (end <= at)
+            return false;
+        if (end > until && until < fileSize)
+            return true;
+        if (!map.LostPartOn(at, end).empty())
+            return true;
+        return end > fileSize && std::max(at, fileSize) < tailEnd;
+    };
+    // Whether [at, end) can be read as this table's: in the file past its fixed part and on no
+    // part it lost (that is gone).
+    const auto inFile = [&](std::int64_t at, std::int64_t end) {
+        return at >= format::kFirstFreeAt && end <= until && map.LostPartOn(at, end).empty();
+    };
+    // Whether a record or blob area [at, end) is this row's alone: on no header or chunk, and
+    // on no byte another record or area claims.
+    bool sharedCounts = true;  // off: whether a row would be whole but for shared bytes
+    const auto own = [&](std::int64_t at, std::int64_t end) {
+        return !fixed.Meets(at, end) && (!sharedCounts || !shared.Meets(at, end));
+    };
+
     const std::uint8_t* h = table.HeaderCopy().data();
     const std::int32_t count = std::max(GetI32(h + format::kHdrEntryCount), 0);
+    std::vector<TRecordTabItem> entries;
     std::vector<std::int32_t> chunks =
-        DeclaredChunks(file, GetI32(h + format::kHdrFirstChunk), count);
-    std::vector<TRecordTabItem> entries = DeclaredEntries(file, chunks, count);
+        DeclaredRecordTab(file, GetI32(h + format::kHdrFirstChunk), count, entries);
 
-    std::vector<std::int32_t> blobOffsets;
+    struct TBlobField {
+        std::int32_t fieldNo;
+        std::int32_t offset;
+        bool decrypt, decompress;
+    };
+    std::vector<TBlobField> blobs;
     for (std::int32_t f = 0; f < table.FieldDefs().Count(); ++f)
         if (IsBlobKind(table.FieldDefs().Items(f).FieldType))
-            blobOffsets.push_back(table.FieldOffsets()[static_cast<size_t>(f)]);
+            blobs.push_back({f, table.FieldOffsets()[static_cast<size_t>(f)],
+                             table.CanEncryptField(f), table.CanCompressField(f)});
     const std::int64_t recordSize = table.RecordSize();
     std::vector<std::uint8_t> record(static_cast<size_t>(recordSize));
-    // The bytes of every row found whole so far: two rows that share one are not both whole.
-    struct TSpan {
-        std::int64_t at, end;
-        std::int32_t entry;
-        bool operator<(const TSpan& other) const { return at < other.at; }
-    };
-    std::vector<TSpan> spans;
-    // A row is whole when its entry, its record and its blob values are (see the header).
-    const auto wholeRow = [&](std::int32_t e, std::int64_t offset) {
-        const std::int64_t entryAt =
-            std::int64_t{chunks[static_cast<size_t>(e / format::kEntriesPerChunk)]} + 4 +
-            std::int64_t{e % format::kEntriesPerChunk} * format::kRecordTabEntrySize;
-        if (!Whole(file, others, until, entryAt, entryAt + format::kRecordTabEntrySize) ||
-            !Whole(file, fixed, until, offset, offset + recordSize))
-            return false;
-        const size_t first = spans.size();
-        spans.push_back({offset, offset + recordSize, e});
-        if (blobOffsets.empty())
-            return true;
-        file.ReadExactUncached(record.data(), offset, recordSize, "a record");
-        for (const std::int32_t slot : blobOffsets) {
-            const std::uint8_t* descriptor = record.data() + slot;
-            const std::int64_t stored = GetI32(descriptor + format::kBlobStoredSize);
-            const std::int64_t at = GetI32(descriptor + format::kBlobOffset);
-            if (stored < 0 || (stored > 0 && !Whole(file, fixed, until, at, at + stored))) {
-                spans.resize(first);
-                return false;
-            }
-            if (stored > 0)
-                spans.push_back({at, at + stored, e});
-        }
-        return true;
+    const auto entryAt = [&](std::int64_t e) {
+        return std::int64_t{chunks[static_cast<size_t>(e / format::kEntriesPerChunk)]} + 4 +
+               (e % format::kEntriesPerChunk) * format::kRecordTabEntrySize;
     };
 
-    // Whether [at, end) reaches past the table's own bytes or onto a part the file lost: a row
-    // with such a byte went with that part.
-    const auto gone = [&](std::int64_t at, std::int64_t end) {
-        return end > until || !map.LostPartOn(at, end).empty();
-    };
-    const auto rowGone = [&](std::int32_t e, std::int64_t offset) {
-        const std::int64_t entryAt =
-            std::int64_t{chunks[static_cast<size_t>(e / format::kEntriesPerChunk)]} + 4 +
-            std::int64_t{e % format::kEntriesPerChunk} * format::kRecordTabEntrySize;
-        if (gone(entryAt, entryAt + format::kRecordTabEntrySize) ||
-            gone(offset, offset + recordSize))
-            return true;
-        if (blobOffsets.empty() || offset < format::kFirstFreeAt)
-            return false;
+    // Judges a live entry's row by the rule (row_rule.h): whole, gone with a part the file
+    // lost, or damaged in the file.
+    enum class TVerdict { Whole, Gone, Damaged };
+    const auto judge = [&](std::int64_t e, const TRecordTabItem& entry) {
+        const std::int64_t at = entryAt(e);
+        const std::int64_t offset = entry.RecordOffset;
+        const bool placed = offset >= format::kFirstFreeAt;
+        if (gone(at, at + format::kRecordTabEntrySize) ||
+            (placed && gone(offset, offset + recordSize)))
+            return TVerdict::Gone;
+        const std::int64_t recordEnd = offset + std::max<std::int64_t>(recordSize, 1);
+        bool damaged = !DeletedFlagProblem(entry.DeleteFlag).empty() ||
+                       !inFile(at, at + format::kRecordTabEntrySize) ||
+                       fixedShared.Meets(at, at + format::kRecordTabEntrySize) ||
+                       !inFile(offset, recordEnd) || !own(offset, recordEnd);
+        if (!placed || blobs.empty() || offset + recordSize > fileSize)
+            return damaged ? TVerdict::Damaged : TVerdict::Whole;
         file.ReadExactUncached(record.data(), offset, recordSize, "a record");
-        for (const std::int32_t slot : blobOffsets) {
-            const std::uint8_t* descriptor = record.data() + slot;
-            const std::int64_t stored = GetI32(descriptor + format::kBlobStoredSize);
-            const std::int64_t at = GetI32(descriptor + format::kBlobOffset);
-            if (stored > 0 && gone(at, at + stored))
-                return true;
+        std::vector<TBlobExtent> areas;
+        for (const TBlobField& blob : blobs) {
+            const std::uint8_t* descriptor = record.data() + blob.offset;
+            const TBlobExtent area{GetI32(descriptor + format::kBlobOffset),
+                                   GetI32(descriptor + format::kBlobStoredSize),
+                                   GetI32(descriptor + format::kBlobAllocatedSize)};
+            areas.push_back(area);
+            if (area.Empty())
+                continue;
+            if (!BlobDescriptorProblem(area).empty()) {
+                damaged = true;
+                continue;
+            }
+            if (gone(area.offset, area.StoredEnd()))
+                return TVerdict::Gone;
+            // The stored bytes must be there; the padding is the area's all the same.
+            damaged =
+                damaged || !inFile(area.offset, area.StoredEnd()) || !own(area.offset, area.End());
         }
-        return false;
+        if (damaged)
+            return TVerdict::Damaged;
+        // The values the codecs made must decode: a row is never read in part.
+        for (size_t b = 0; b < blobs.size(); ++b) {
+            if (areas[b].stored == 0 || (!blobs[b].decrypt && !blobs[b].decompress))
+                continue;
+            try {
+                TMemoryStream value;
+                file.ReadFieldContent(value, offset + blobs[b].offset, kBlobDescriptorSize, true,
+                                      blobs[b].decrypt, blobs[b].decompress);
+            } catch (const EDatabaseDamaged&) {
+                return TVerdict::Damaged;
+            }
+        }
+        return TVerdict::Whole;
     };
 
-    std::vector<bool> whole(entries.size(), false);
-    for (size_t e = 0; e < entries.size(); ++e)
-        whole[e] = !entries[e].Deleted() &&
-                   wholeRow(static_cast<std::int32_t>(e), entries[e].RecordOffset);
-    // In a sound table no two rows share a byte: where two do, an offset of one of them was
-    // damaged, and which one cannot be told; neither is read as it was written.
-    std::sort(spans.begin(), spans.end());
-    for (size_t i = 0; i < spans.size(); ++i)
-        for (size_t j = i + 1; j < spans.size() && spans[j].at < spans[i].end; ++j)
-            if (spans[j].entry != spans[i].entry) {
-                whole[static_cast<size_t>(spans[i].entry)] = false;
-                whole[static_cast<size_t>(spans[j].entry)] = false;
-            }
+    std::vector<TVerdict> verdicts(entries.size(), TVerdict::Whole);
+    std::vector<std::int64_t> contested;  // live rows that are whole but for shared bytes
+    for (size_t e = 0; e < entries.size(); ++e) {
+        if (entries[e].DeleteFlag == 1)
+            continue;
+        verdicts[e] = judge(static_cast<std::int64_t>(e), entries[e]);
+        if (verdicts[e] == TVerdict::Damaged) {
+            sharedCounts = false;
+            if (judge(static_cast<std::int64_t>(e), entries[e]) == TVerdict::Whole)
+                contested.push_back(static_cast<std::int64_t>(e));
+            sharedCounts = true;
+        }
+    }
+    // Of two rows of this table that claim the same bytes, the one the table's own structures
+    // tell is wrong takes no place: the other is read.
+    if (contested.size() > 1) {
+        const std::vector<bool> wrong = ToldWrong(table, entries, contested);
+        TExtents taken;
+        for (const std::int64_t e : contested)
+            if (wrong[static_cast<size_t>(e)])
+                for (const auto& extent : RowExtents(file, table, entries[static_cast<size_t>(e)]))
+                    taken.push_back(extent);
+        if (!taken.empty()) {
+            std::sort(taken.begin(), taken.end());
+            TExtents left;
+            std::sort(credible.begin(), credible.end());
+            // Each taken extent once: a deleted record at the same place still counts.
+            std::set_difference(credible.begin(), credible.end(), taken.begin(), taken.end(),
+                                std::back_inserter(left));
+            shared = SharedBytes(std::move(left));
+            for (const std::int64_t e : contested)
+                if (!wrong[static_cast<size_t>(e)])
+                    verdicts[static_cast<size_t>(e)] = judge(e, entries[static_cast<size_t>(e)]);
+        }
+    }
 
     TRecordList& kept = table.GetRecordList(0);
     kept.clear();
-    // Entries the header counts whose bytes the file no longer holds went with the part lost.
-    std::int64_t leftOut = std::int64_t{count} - static_cast<std::int64_t>(entries.size());
-    std::int64_t leftOutGone = leftOut;
+    std::int64_t leftOut = 0, leftOutGone = 0;
     for (size_t e = 0; e < entries.size(); ++e) {
-        if (entries[e].Deleted())
+        if (entries[e].DeleteFlag == 1)
             continue;
-        if (whole[e]) {
+        const TVerdict verdict = verdicts[e];
+        if (verdict == TVerdict::Whole) {
             kept.push_back({entries[e].RecordOffset, static_cast<std::int32_t>(e)});
-        } else {
-            if (rowGone(static_cast<std::int32_t>(e), entries[e].RecordOffset))
-                ++leftOutGone;
-            entries[e].DeleteFlag = 1;  // never read: the row is not whole
-            ++leftOut;
+            continue;
         }
+        entries[e].DeleteFlag = 1;  // never read: the row is not whole
+        ++leftOut;
+        leftOutGone += verdict == TVerdict::Gone ? 1 : 0;
     }
+    // Entries the header counts that the file does not hold: gone where their bytes went with
+    // a part the file lost, else (a chain that breaks off, a count raised) damage in the file.
+    for (std::int64_t e = static_cast<std::int64_t>(entries.size()); e < count;) {
+        const std::int64_t c = e / format::kEntriesPerChunk;
+        const std::int64_t chunkEnd =
+            std::min<std::int64_t>((c + 1) * format::kEntriesPerChunk, count);
+        bool lost = false;
+        if (static_cast<size_t>(c) < chunks.size()) {
+            lost = gone(entryAt(e), entryAt(e) + format::kRecordTabEntrySize);
+        } else {
+            // Past the chunks the chain gives: lost where the last chunk's link went.
+            const std::int64_t last = chunks.empty() ? 0 : chunks.back();
+            lost = last != 0 && gone(last, last + 4);
+            const std::int64_t rest = count - e;
+            leftOut += rest;
+            leftOutGone += lost ? rest : 0;
+            break;
+        }
+        leftOut += chunkEnd - e;
+        leftOutGone += lost ? chunkEnd - e : 0;
+        e = chunkEnd;
+    }
+    // Live rows past a damaged count that an index still links.
+    leftOut += LinkedPastCount(file, h, count, chunks);
+
     table.RecordTabEntries() = std::move(entries);
     table.RecordTabChunks() = std::move(chunks);
     for (auto& indexChunks : table.IndexTabChunks())

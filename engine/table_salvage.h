@@ -1,19 +1,20 @@
 #pragma once
-// The rows of a table refused as damaged that survive whole. A row is read whole when its
-// record-tab entry, its record and the stored bytes of its non-empty blob values lie inside the
-// file, on no part the file lost (lost_end.h), and on no structure of another table; its record
-// must also keep the placement rule against this table's own header and chunks
-// (record_placement.h). Of a table whose contents lie on a part the file lost, nothing from the
-// start of that part on is its own: those bytes went with the end the file lost there, and what
-// the file holds there now was written later for other tables. Its values are then used as stored:
-// nothing is decoded or checked further, so a compressed or enciphered file is read alike.
+// The rows of a table refused as damaged that survive whole, by the rule of row_rule.h, judged
+// against every structure the file declares (this table's as well, deleted rows included). Of a
+// table whose contents lie on a part the file lost, nothing from the start of that part on is its
+// own: those bytes went with the end the file lost there, and what the file holds there now was
+// written later for other tables.
 //
 // Two rows that share a byte (a record offset of one of them damaged, and which one cannot be
 // told) are both left out: no row is read from bytes written for another.
 //
-// Left out are the live rows whose entry the file still holds but whose bytes are not whole,
-// and the entries the header counts whose own bytes the file no longer holds (they cannot be
-// told apart from deleted ones, so they count as rows the damage took).
+// Left out, and counted, are the live rows whose entry the file still holds but whose row is not
+// whole, the entries the header counts whose own bytes the file does not hold (they cannot be
+// told apart from deleted ones, so they count as rows the damage took), and the live entries past
+// the count that an index order still links (a count lowered by damage). Of them, the rows with a
+// byte on a part the file lost (a noted part, or the end the file lost: the structures reaching
+// past its end from inside it and those that follow them without a gap) are gone with it; the
+// others (an offset or a count damaged, a value that does not decode) may still be in the file.
 //
 // Both steps run under the file lock, on a table loaded by its header alone
 // (TVeskTableIO::LoadHeader's state). Reading writes nothing. Errors: the file's read errors;

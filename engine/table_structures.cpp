@@ -10,6 +10,7 @@
 #include "engine/db_error.h"
 #include "engine/field_type.h"
 #include "engine/file_format.h"
+#include "engine/row_rule.h"
 #include "engine/schema_rules.h"
 
 namespace vesk {
@@ -118,6 +119,88 @@ std::vector<TRecordTabItem> DeclaredEntries(TVeskDBFileIO& file,
     return entries;
 }
 
+std::vector<std::int32_t> DeclaredRecordTab(TVeskDBFileIO& file, std::int32_t first,
+                                            std::int32_t count,
+                                            std::vector<TRecordTabItem>& entries) {
+    std::vector<std::int32_t> chunks = DeclaredChunks(file, first, count);
+    entries = DeclaredEntries(file, chunks, count);
+    for (size_t c = 0; c < chunks.size(); ++c) {
+        const size_t from = c * static_cast<size_t>(format::kEntriesPerChunk);
+        const size_t to = std::min(entries.size(), from + format::kEntriesPerChunk);
+        if (from >= to)
+            break;
+        // An entry that points nowhere a record can lie, or whose flag is neither 0 nor 1,
+        // is damaged; a chunk of mostly such entries is no chunk of this tab at all.
+        size_t sane = 0;
+        for (size_t e = from; e < to; ++e)
+            sane += entries[e].DeleteFlag <= 1 && entries[e].RecordOffset >= format::kFirstFreeAt
+                        ? 1
+                        : 0;
+        if (2 * sane < to - from) {
+            chunks.resize(c);
+            entries.resize(from);
+            break;
+        }
+    }
+    return chunks;
+}
+
+std::vector<std::int32_t> DeclaredIndexChunks(TVeskDBFileIO& file, std::int32_t first,
+                                              std::int32_t count) {
+    std::vector<std::int32_t> chunks = DeclaredChunks(file, first, count);
+    for (size_t c = 0; c < chunks.size(); ++c) {
+        // Its first two entries: zero bytes carry the number of the first of a first chunk, and
+        // a count raised by damage must not make a sound chunk foreign.
+        const std::int64_t firstEntry = static_cast<std::int64_t>(c) * format::kEntriesPerChunk;
+        bool own = true;
+        for (const std::int64_t e : {firstEntry, firstEntry + 1}) {
+            if (e >= count)
+                break;
+            const std::int64_t at = std::int64_t{chunks[c]} + 4 +
+                                    (e % format::kEntriesPerChunk) * format::kIndexTabEntrySize;
+            if (ReadableEnd(file, at, at + 4) < at + 4)
+                continue;  // lost with the end: what it carried is not known
+            std::uint8_t number[4];
+            file.ReadExact(number, at, sizeof number, "an index-tab entry");
+            own = own && GetI32(number) == e;
+        }
+        if (!own) {
+            chunks.resize(c);
+            break;
+        }
+    }
+    return chunks;
+}
+
+std::vector<TIndexTabItem> DeclaredIndexEntries(TVeskDBFileIO& file,
+                                                const std::vector<std::int32_t>& chunks,
+                                                std::int32_t count) {
+    std::vector<TIndexTabItem> entries;
+    std::vector<std::uint8_t> bytes;
+    for (size_t c = 0; c < chunks.size(); ++c) {
+        const std::int64_t inChunk = std::min<std::int64_t>(
+            format::kEntriesPerChunk,
+            std::int64_t{count} - static_cast<std::int64_t>(c) * format::kEntriesPerChunk);
+        if (inChunk <= 0)
+            break;
+        const std::int64_t at = std::int64_t{chunks[c]} + 4;
+        const std::int64_t readable =
+            (ReadableEnd(file, at, at + inChunk * format::kIndexTabEntrySize) - at) /
+            format::kIndexTabEntrySize;
+        bytes.resize(static_cast<size_t>(readable * format::kIndexTabEntrySize));
+        if (!bytes.empty())
+            file.ReadExact(bytes.data(), at, static_cast<std::int64_t>(bytes.size()),
+                           "an index-tab chunk");
+        for (std::int64_t e = 0; e < readable; ++e) {
+            const std::uint8_t* entry = bytes.data() + e * format::kIndexTabEntrySize;
+            entries.push_back({GetI32(entry), GetI32(entry + 4)});
+        }
+        if (readable < inChunk)
+            break;
+    }
+    return entries;
+}
+
 namespace {
 
 // What the file declares of the structures of table tableNo. A header the file holds only in
@@ -157,16 +240,16 @@ TTableStructures ReadStructures(TVeskDBFileIO& file, std::int32_t tableNo,
             const std::int32_t first = keptValue(def + format::kIdxFirstChunk).value_or(0);
             if (first == 0)
                 continue;  // an index without chunks has none, whatever its count
-            structures.AddIndexChunks(i, DeclaredChunks(file, first, count), count);
+            structures.AddIndexChunks(i, DeclaredIndexChunks(file, first, count), count);
         }
     }
     structures.SetPartNames(std::move(indexNames), std::move(fieldNames));
+    std::vector<TRecordTabItem> entries;
     const std::vector<std::int32_t> chunks =
-        DeclaredChunks(file, keptValue(format::kHdrFirstChunk).value_or(0), count);
+        DeclaredRecordTab(file, keptValue(format::kHdrFirstChunk).value_or(0), count, entries);
     structures.AddRecordChunks(chunks, count);
     if (layout)
-        AddRecordStructures(file, structures, DeclaredEntries(file, chunks, count), recordSize,
-                            blobs);
+        AddRecordStructures(file, structures, entries, recordSize, blobs);
     header.resize(kept);
     structures.header = std::move(header);
     return structures;
@@ -187,7 +270,7 @@ std::vector<std::uint8_t> KeptHeader(TVeskDBFileIO& file, std::int32_t tableNo) 
 
 void AddRecordStructures(TVeskDBFileIO& file, TTableStructures& structures,
                          const std::vector<TRecordTabItem>& entries, std::int32_t recordSize,
-                         const std::vector<TBlobSlot>& blobs) {
+                         const std::vector<TBlobSlot>& blobs, std::string* rowProblem) {
     // Records without blobs mostly join runs; with blobs, a record and its areas alternate.
     if (!blobs.empty())
         structures.Reserve(entries.size() * (1 + blobs.size()));
@@ -202,9 +285,21 @@ void AddRecordStructures(TVeskDBFileIO& file, TTableStructures& structures,
     std::vector<std::uint8_t> bytes(static_cast<size_t>(oneRead ? span : kUsed));
     const auto addArea = [&](std::int32_t entryNo, const TBlobSlot& blob, const std::uint8_t* at,
                              bool live) {
-        structures.AddBlobArea(entryNo, blob.fieldNo, GetI32(at + format::kBlobOffset),
+        const TBlobExtent area{GetI32(at + format::kBlobOffset),
                                GetI32(at + format::kBlobStoredSize),
-                               GetI32(at + format::kBlobAllocatedSize), live);
+                               GetI32(at + format::kBlobAllocatedSize)};
+        // A descriptor that breaks its own rule declares no area: which of its numbers is
+        // damaged cannot be told, and no other table's row is judged by it. The row itself is
+        // damaged (row_rule.h).
+        if (const std::string problem = BlobDescriptorProblem(area); !problem.empty()) {
+            if (live && rowProblem != nullptr && rowProblem->empty())
+                *rowProblem = "the blob descriptor of field " + structures.FieldName(blob.fieldNo) +
+                              " of entry " + std::to_string(entryNo) + " of table " +
+                              structures.TableText() + " " + problem;
+            return;
+        }
+        structures.AddBlobArea(entryNo, blob.fieldNo, area.offset, area.stored, area.allocated,
+                               live);
     };
     for (size_t e = 0; e < entries.size(); ++e) {
         const std::int64_t offset = entries[e].RecordOffset;

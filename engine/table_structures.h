@@ -6,6 +6,7 @@
 // tables it takes what can be read (a chain that breaks off ends what is taken of it), since
 // their damage is reported when they are loaded themselves. Called under the file lock.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/db_file_io.h"
@@ -23,10 +24,12 @@ struct TBlobSlot {
 // theirs) and the areas its blob descriptors name: a record that reaches past the end of the file,
 // or onto a part it lost, with its whole extent and the areas of the descriptors the file still
 // holds (of one that lost its allocated size, the stored bytes). Reads each record's descriptors
-// with small positioned reads (not through the file's view). The file's errors pass on.
+// with small positioned reads (not through the file's view). A descriptor that breaks its own
+// rule (row_rule.h) declares no area; for a live row, the first such one is described in
+// rowProblem when given (left as it is when it holds a text already). The file's errors pass on.
 void AddRecordStructures(TVeskDBFileIO& file, TTableStructures& structures,
                          const std::vector<TRecordTabItem>& entries, std::int32_t recordSize,
-                         const std::vector<TBlobSlot>& blobs);
+                         const std::vector<TBlobSlot>& blobs, std::string* rowProblem = nullptr);
 
 // The chunks a chain of count entries from first declares: every chunk a link (or the header)
 // gives, also one that lies partly or wholly past the end of the file or on a part it lost. The
@@ -41,6 +44,22 @@ std::vector<std::int32_t> DeclaredChunks(TVeskDBFileIO& file, std::int32_t first
 std::vector<TRecordTabItem> DeclaredEntries(TVeskDBFileIO& file,
                                             const std::vector<std::int32_t>& chunks,
                                             std::int32_t count);
+
+// What the record tab of count entries from first declares as the table's: its chunks
+// (DeclaredChunks) and entries (DeclaredEntries, into entries), up to the first chunk most of
+// whose entries the file holds are damaged (a flag neither 0 nor 1, a record offset in the
+// fixed part): a damaged link led there, and what lies there declares nothing of the table.
+std::vector<std::int32_t> DeclaredRecordTab(TVeskDBFileIO& file, std::int32_t first,
+                                            std::int32_t count,
+                                            std::vector<TRecordTabItem>& entries);
+// The chunks of an index tab of count entries from first that are the index's: up to the first
+// one whose first two used entries do not carry their own numbers (a damaged link led there).
+std::vector<std::int32_t> DeclaredIndexChunks(TVeskDBFileIO& file, std::int32_t first,
+                                              std::int32_t count);
+// The same for an index tab: its entries (own number, next) as far as the file holds them.
+std::vector<TIndexTabItem> DeclaredIndexEntries(TVeskDBFileIO& file,
+                                                const std::vector<std::int32_t>& chunks,
+                                                std::int32_t count);
 
 // Makes the map current for every table but exceptTable: a table not known yet, or whose
 // header differs from the one its structures were read for, is read again, with every

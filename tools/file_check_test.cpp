@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <set>
 #include <sstream>
 
 #include "engine/db_error.h"
@@ -207,7 +209,8 @@ TEST(FileCheck, NamesEveryDamageOfTheFixture) {
         {"index-chunk-out", "index 'byname': chunk 1 at offset"},
         {"record-offset-out", "entry 5: record offset"},
         {"blob-offset-out", "the blob area of field 'note' of entry 1 of table 'people' at "},
-        {"blob-size-negative", "stored size -100 and allocated size 64 do not match"},
+        {"blob-size-negative",
+         "the stored size -100 and the allocated size 64, which do not match"},
         {"entry-count-raised", "entry 3000: record offset 0 lies in the file's fixed part"},
         {"record-offset-zero", "entry 5: record offset 0 lies in the file's fixed part"},
         {"record-offset-header", " lies on the header of table 'people'"},
@@ -235,12 +238,36 @@ TEST(FileCheck, NamesStructuresThatShareBytesAsTheLoaderDoes) {
         c.damage(fixture);
         const std::string problems = Joined(CheckDatabaseImage(fixture.image.bytes));
         EXPECT_NE(problems.find(c.part(fixture)), std::string::npos) << c.name << ":\n" << problems;
-        // The tables named are the ones the loader refuses.
-        for (const std::string table : {"proxy", "ext"})
-            EXPECT_EQ(problems.find("table '" + table + "'") != std::string::npos,
+        // The tables named as damaged are the ones the loader refuses: a record or blob area
+        // on another table's header or chunk names that table only as where it lies.
+        const std::vector<std::string> lines = CheckDatabaseImage(fixture.image.bytes);
+        const auto split = [](const std::string& line) {
+            const size_t on = line.find(" lies on ");
+            return std::pair<std::string, std::string>{
+                line.substr(0, on), on == std::string::npos ? "" : line.substr(on + 9)};
+        };
+        // The records and blob areas named as lying on a header or chunk: named without "at".
+        std::set<std::string> onFixed;
+        for (const std::string& line : lines) {
+            const auto [subject, object] = split(line);
+            if ((subject.rfind("the record of", 0) == 0 ||
+                 subject.rfind("the blob area of", 0) == 0) &&
+                (object.rfind("the header of", 0) == 0 || object.rfind("chunk ", 0) == 0))
+                onFixed.insert(subject.substr(0, subject.rfind(" at ")));
+        }
+        for (const std::string table : {"proxy", "ext"}) {
+            bool named = false;
+            for (const std::string& line : lines) {
+                const auto [subject, object] = split(line);
+                named = named || subject.find("table '" + table + "'") != std::string::npos ||
+                        (onFixed.count(subject.substr(0, subject.rfind(" at "))) == 0 &&
+                         object.find("table '" + table + "'") != std::string::npos);
+            }
+            EXPECT_EQ(named,
                       std::find(c.refused.begin(), c.refused.end(), table) != c.refused.end())
                 << c.name << ", " << table << ":\n"
                 << problems;
+        }
     }
     // A last chunk whose unused entries lie past the file's end is read as the engine reads it.
     vesk::testing::OverlapFixture fixture;

@@ -198,9 +198,55 @@ class SalvageSweep : public ::testing::Test {
         return damages;
     }
 
+    static bool Fixed(const TStructure& s) {
+        return s.kind == TStructureKind::Header || s.kind == TStructureKind::RecordChunk ||
+               s.kind == TStructureKind::IndexChunk;
+    }
+    // Whether a byte of [from, to), a row of `name` (its entry when `entry`, else its record or a
+    // blob value's stored bytes), lies where another table's structure takes it from the row: a
+    // header or chunk takes any of it; a record or blob area (its whole extent) takes the
+    // record or a value's area (its whole extent), unless it lies on a header or chunk itself
+    // and is the damaged one. An entry lies in its chunk, which decides against a record.
+    static bool TakenByOtherTable(const Layout& declared, const std::string& name,
+                                  std::int64_t from, std::int64_t to, bool entry) {
+        if (!entry)
+            for (const TStructure& s : declared.tables.at(name))
+                if (s.kind == TStructureKind::BlobArea && s.at == from)
+                    to = std::max(to, s.end);
+        const auto onFixed = [&](std::int64_t at, std::int64_t end) {
+            for (const auto& [other, structures] : declared.tables)
+                for (const TStructure& s : structures)
+                    if (Fixed(s) && s.at < end && at < s.end)
+                        return true;
+            return false;
+        };
+        for (const auto& [other, structures] : declared.tables) {
+            if (other == name)
+                continue;
+            for (const TStructure& s : structures) {
+                if (s.end <= from || to <= s.at)
+                    continue;
+                if (Fixed(s))
+                    return true;
+                if (entry || s.kind == TStructureKind::LostEnd)
+                    continue;
+                // Records one by one: the one on this row's bytes.
+                std::int64_t at = s.at, end = s.end;
+                if (s.kind == TStructureKind::Record) {
+                    const std::int64_t size = (s.end - s.at) / s.count;
+                    at = s.at + std::max<std::int64_t>(0, (from - s.at) / size) * size;
+                    end = at + size;
+                }
+                if (!onFixed(at, end))
+                    return true;
+            }
+        }
+        return false;
+    }
+
     // What vesk dump --salvage must print of the table and how many rows it must leave out: the
     // rows all of whose bytes lie in what survived, unchanged, on no other table's structure as
-    // the damaged file declares them.
+    // the damaged file declares them (TakenByOtherTable).
     static std::pair<std::vector<std::string>, std::int32_t> Expected(const SoundFile& file,
                                                                       const Damage& damage,
                                                                       const Layout& declared,
@@ -217,8 +263,11 @@ class SalvageSweep : public ::testing::Test {
             }
             ++liveNo;
             bool whole = !(name == damage.flippedTable && entry == damage.flippedEntry);
-            for (const auto& [from, to] : row.ranges)
-                whole = whole && to <= damage.end && !declared.OnOtherTable(name, from, to);
+            for (size_t r = 0; r < row.ranges.size(); ++r) {
+                const auto [from, to] = row.ranges[r];
+                whole = whole && to <= damage.end &&
+                        !TakenByOtherTable(declared, name, from, to, r == 0);
+            }
             if (whole)
                 lines.push_back(dump[liveNo]);
             else

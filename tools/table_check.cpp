@@ -8,6 +8,7 @@
 #include "engine/field_type.h"
 #include "engine/move_mark.h"
 #include "engine/record_placement.h"
+#include "engine/row_rule.h"
 #include "engine/schema_rules.h"
 #include "engine/stored_text.h"
 #include "tools/stored_value.h"
@@ -321,8 +322,8 @@ class TableChecker {
             const std::int64_t offset = image_.I32(entry);
             const std::uint8_t flag = *image_.At(entry + 4);
             const std::string label = "entry " + std::to_string(e);
-            if (flag > 1)
-                Problem(label + ": deleted flag " + std::to_string(flag) + " is not 0 or 1");
+            if (const std::string problem = vesk::DeletedFlagProblem(flag); !problem.empty())
+                Problem(label + ": " + problem);
             const bool live = flag == 0;
             const std::string placed =
                 placement.EntryProblem(offset, recordSize_, image_.Size(), live, map_);
@@ -367,32 +368,30 @@ class TableChecker {
             if (!image_.Has(at, kUsed) || !map_.LostPartOn(at, at + kUsed).empty())
                 continue;
             const std::uint8_t* descriptor = image_.At(at);
-            const std::int64_t area = GetI32(descriptor + kBlobOffset);
-            const std::int64_t stored = GetI32(descriptor + kBlobStoredSize);
-            const std::int64_t allocated = GetI32(descriptor + kBlobAllocatedSize);
-            structures_.AddBlobArea(static_cast<std::int32_t>(entryNo),
-                                    static_cast<std::int32_t>(f), area, stored, allocated, live);
+            const vesk::TBlobExtent blob{GetI32(descriptor + kBlobOffset),
+                                         GetI32(descriptor + kBlobStoredSize),
+                                         GetI32(descriptor + kBlobAllocatedSize)};
+            const std::int64_t area = blob.offset;
+            const std::int64_t stored = blob.stored;
             // A record never written past its zero placeholder holds an empty descriptor.
-            if (area == 0 && stored == 0 && allocated == 0)
+            if (blob.Empty())
                 continue;
             const std::string where = label + ", blob '" + Shown(field.name) + "'";
-            // A new area is the stored size rounded up to the next 64-byte step; a modify that
-            // stores fewer bytes keeps the larger area it had, so only the steps and the room
-            // for the bytes are rules.
-            if (stored < 0 || allocated % kBlobAreaGranule != 0 || allocated <= stored) {
-                Problem(where + ": stored size " + std::to_string(stored) + " and allocated size " +
-                        std::to_string(allocated) + " do not match");
+            // The descriptor's own rule, as the loader and the readable-rows read judge it: one
+            // that breaks it declares no area (a deleted row's is never read).
+            if (const std::string problem = vesk::BlobDescriptorProblem(blob); !problem.empty()) {
+                if (live)
+                    Problem(where + ": the descriptor " + problem);
                 continue;
             }
+            structures_.AddBlobArea(static_cast<std::int32_t>(entryNo),
+                                    static_cast<std::int32_t>(f), blob.offset, blob.stored,
+                                    blob.allocated, live);
             // Only the stored bytes of a live value are ever read: its padding, an empty value's
             // area and a deleted row's may be cut away. Stored bytes past the end of the file or
             // on a part it lost are named with the overlaps, as the loader names them.
             if (!live || stored == 0)
                 continue;
-            if (area < kFirstFreeAt) {
-                Problem(where + ": the area at offset " + Offset(area) + " lies in the fixed part");
-                continue;
-            }
             if (!field.coded || !image_.Has(area, stored) ||
                 !map_.LostPartOn(area, area + stored).empty())
                 continue;

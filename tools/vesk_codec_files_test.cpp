@@ -369,14 +369,14 @@ TEST_F(CodecFiles, TheBlobCheckRewritesAValueWhoseReadBackDiffers) {
 }
 
 // Where the stored bytes of the body of entry 0 lie: the descriptor read through the engine.
-std::pair<std::int64_t, std::int64_t> BodyArea(const std::string& file) {
+std::pair<std::int64_t, std::int64_t> BodyArea(const std::string& file, size_t row = 0) {
     vesk::TVeskDBFileIO io;
     io.Open(file, vesk::mtDisk, false);
     vesk::TFileTableIOOwner owner(io);
     vesk::TVeskTableIO table(owner, "notes");
     table.Open();
     std::uint8_t descriptor[vesk::kBlobDescriptorSize];
-    io.ReadExact(descriptor, table.GetRecordList(0)[0].RecordOffset + table.FieldOffsets()[4],
+    io.ReadExact(descriptor, table.GetRecordList(0)[row].RecordOffset + table.FieldOffsets()[4],
                  sizeof descriptor, "the descriptor");
     return {vesk::format::GetI32(descriptor + vesk::format::kBlobOffset),
             vesk::format::GetI32(descriptor + vesk::format::kBlobStoredSize)};
@@ -431,6 +431,51 @@ TEST_F(CodecFiles, CheckFindsAValueThatDoesNotDecodeAndReadersNameIt) {
             EXPECT_EQ(wrong.err, "vesk check: Access denied\n");
         }
     }
+}
+
+// A compressed, enciphered memo whose stored bytes were changed does not decode: its row is
+// damaged. dump --salvage prints the other rows and counts that one as damage in the file,
+// never a row in part; rewrite keeps the others, and then the table is sound.
+TEST_F(CodecFiles, ARowWhoseMemoDoesNotDecodeIsLeftOutAndCounted) {
+    const std::vector<std::string> password = {"--password", "memo pw"};
+    ASSERT_EQ(Create("compression ZIP\nencryption Blowfish 1\n", password).code, kExitOk);
+    ASSERT_EQ(Import("id\tname\tbody\n1\tone\t" + std::string(300, 'a') + "\n2\ttwo\t" +
+                         std::string(300, 'b') + "\n3\tthree\t" + std::string(300, 'c') + "\n",
+                     password)
+                  .code,
+              kExitOk);
+    const std::string sound = Dump(password).out;
+    const auto [area, size] = BodyArea(file_, 1);
+    std::fstream bytes(file_, std::ios::in | std::ios::out | std::ios::binary);
+    bytes.seekg(area + size / 2);
+    const char old = static_cast<char>(bytes.get());
+    bytes.seekp(area + size / 2);
+    bytes.put(static_cast<char>(old ^ 0x5A));
+    bytes.close();
+
+    std::vector<std::string> salvage = password;
+    salvage.push_back("--salvage");
+    const ToolRun read = Dump(salvage);
+    EXPECT_EQ(read.code, kExitOk) << read.err;
+    // The dump without its second row.
+    std::string kept = sound;
+    const size_t second = kept.find('\n', kept.find('\n') + 1) + 1;
+    kept.erase(second, kept.find('\n', second) + 1 - second);
+    EXPECT_EQ(read.out, kept);
+    EXPECT_TRUE(Holds(read.err, "cannot be decoded")) << read.err;
+    EXPECT_TRUE(Holds(read.err,
+                      "vesk dump: 2 rows read whole, 1 rows left out: 0 on a part the "
+                      "file lost, 1 for other damage"))
+        << read.err;
+    std::vector<std::string> rewrite = {"rewrite", file_, "notes"};
+    rewrite.insert(rewrite.end(), password.begin(), password.end());
+    const ToolRun written = Vesk(rewrite);
+    EXPECT_EQ(written.code, kExitOk) << written.err;
+    EXPECT_EQ(written.out,
+              "2 rows kept, 1 rows left out: 0 on a part the file lost, 1 for other damage\n");
+    const ToolRun after = Dump(password);
+    EXPECT_EQ(after.code, kExitOk) << after.err;
+    EXPECT_EQ(after.out, kept);
 }
 
 }  // namespace

@@ -167,8 +167,9 @@ std::int64_t EntryAt(const std::string& bytes, std::int32_t tableNo, std::int32_
 }
 
 // The shipped file with the record offset of ascext's "PHP" row past the end of the file:
-// dump --salvage prints the other rows and says what it left out, rewrite keeps them, and then
-// the table is sound and the other tables read as before.
+// dump --salvage prints the other rows and says what it left out (for damage in the file: the
+// file lost no end, the offset is damaged), rewrite keeps them, and then the table is sound and
+// the other tables read as before.
 TEST(VeskCommands, DumpSalvageAndRewriteReadAndKeepWhatADamagedTableStillHolds) {
     ScratchFolder folder;
     const std::string output = folder / "all.dat";
@@ -199,8 +200,8 @@ TEST(VeskCommands, DumpSalvageAndRewriteReadAndKeepWhatADamagedTableStillHolds) 
     EXPECT_EQ(salvage.out, kept);
     EXPECT_EQ(salvage.err,
               "vesk dump: " + damage +
-                  "\nvesk dump: 11 rows read whole, 1 rows left out: 1 on a part the file lost, "
-                  "0 for other damage\n");
+                  "\nvesk dump: 11 rows read whole, 1 rows left out: 0 on a part the file lost, "
+                  "1 for other damage\n");
     const ToolRun filtered =
         Vesk({"dump", output, "--salvage", "ascext", "--filter", "ext LIKE 'H%'"});
     EXPECT_EQ(filtered.code, kExitOk) << filtered.err;
@@ -210,7 +211,7 @@ TEST(VeskCommands, DumpSalvageAndRewriteReadAndKeepWhatADamagedTableStillHolds) 
     const ToolRun rewrite = Vesk({"rewrite", output, "ascext"});
     EXPECT_EQ(rewrite.code, kExitOk) << rewrite.err;
     EXPECT_EQ(rewrite.out,
-              "11 rows kept, 1 rows left out: 1 on a part the file lost, 0 for other damage\n");
+              "11 rows kept, 1 rows left out: 0 on a part the file lost, 1 for other damage\n");
     const ToolRun check = Vesk({"check", output});
     EXPECT_EQ(check.code, kExitOk) << check.err;
     EXPECT_EQ(check.out + check.err, "");

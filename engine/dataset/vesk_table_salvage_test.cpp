@@ -74,8 +74,267 @@ class TableSalvage : public TableFixture {
         return tags;
     }
 
+    // The file's bytes changed by `damage`, with the database closed meanwhile.
+    void Damage(const std::function<void(std::vector<std::uint8_t>&)>& damage) {
+        database_->Close();
+        std::vector<std::uint8_t> bytes = testing_bytes::FileBytes(path_);
+        damage(bytes);
+        Write(bytes);
+        Connect();
+    }
+    static std::int64_t HeaderAt(const std::vector<std::uint8_t>& bytes, std::int32_t table) {
+        return format::GetI32(bytes.data() + format::kTableTabAt + format::kTabOffsets + 4 * table);
+    }
+    // Where record-tab entry `entry` of table `table` (0 site, 2 notes) lies.
+    static std::int64_t EntryAt(const std::vector<std::uint8_t>& bytes, std::int32_t table,
+                                std::int32_t entry) {
+        return format::GetI32(bytes.data() + HeaderAt(bytes, table) + format::kHdrFirstChunk) + 4 +
+               5 * entry;
+    }
+    static std::int64_t RecordAt(const std::vector<std::uint8_t>& bytes, std::int32_t table,
+                                 std::int32_t entry) {
+        return format::GetI32(bytes.data() + EntryAt(bytes, table, entry));
+    }
+    // The table read on its readable rows: its result and the values of one column.
+    std::pair<TSalvageResult, std::vector<std::string>> Salvaged(const std::string& name,
+                                                                 const std::string& field) {
+        TVeskTable& table = Table(name, "");
+        table.SetReadSalvaged(true);
+        table.Open();
+        std::pair<TSalvageResult, std::vector<std::string>> read{table.SalvageResult(),
+                                                                 Column(table, field)};
+        table.Close();
+        return read;
+    }
+    // Appends notes of these tags, each with the memo "memo <tag>".
+    void AddNotes(const std::vector<std::int32_t>& tags) {
+        TVeskTable& notes = Opened("notes");
+        for (const std::int32_t tag : tags) {
+            notes.Append();
+            notes.FieldByName("tag").SetAsInteger(tag);
+            const std::string memo = "memo " + std::to_string(tag);
+            notes.CreateBlobStream(notes.FieldByName("memo"), TBlobStreamMode::bmWrite)
+                ->Write(memo.data(), static_cast<std::int64_t>(memo.size()));
+            notes.Post();
+        }
+        notes.Close();
+    }
+
     std::vector<std::uint8_t> sound_;
 };
+
+// Damage of one row, as the loader refuses it and the readable-rows read leaves it out and
+// counts it: each case names the damage the plain open reports, and the rows that stay.
+TEST_F(TableSalvage, EveryDamageOfARowRefusesItsTableAndLeavesOutThatRowAlone) {
+    struct Case {
+        std::string label;
+        std::function<void(std::vector<std::uint8_t>&)> damage;
+        std::string refusal;  // a part of the plain open's damage text
+        std::vector<std::string> kept;
+        std::int32_t leftOut, gone;
+    };
+    const auto flag = [](std::uint8_t value) {
+        return [value](std::vector<std::uint8_t>& bytes) {
+            bytes[static_cast<size_t>(EntryAt(bytes, 0, 2) + 4)] = value;
+        };
+    };
+    const std::vector<Case> cases = {
+        // A flag that is neither live nor deleted tells neither: the row is not taken as
+        // deleted without a word.
+        {"deleted flag 4",
+         flag(4),
+         "entry 2 of table 'site': deleted flag 4 is not 0 or 1",
+         {"e", "b", "a", "c"},
+         1,
+         0},
+        {"deleted flag 255",
+         flag(255),
+         "deleted flag 255 is not 0 or 1",
+         {"e", "b", "a", "c"},
+         1,
+         0},
+        // The count lowered from 5 to 4: the fifth row, still linked by the indexes, is no
+        // row the file lost.
+        {"entry count lowered",
+         [](std::vector<std::uint8_t>& bytes) {
+             format::PutI32(bytes.data() + HeaderAt(bytes, 0) + format::kHdrEntryCount, 4);
+         },
+         "of table 'site' links to entry 4",
+         {"e", "b", "d", "a"},
+         1,
+         0},
+        // The record tab's link far past the end: the rows are whole in the file, only the link
+        // that leads to them is damaged.
+        {"record-tab link past the end",
+         [](std::vector<std::uint8_t>& bytes) {
+             format::PutI32(bytes.data() + HeaderAt(bytes, 0) + format::kHdrFirstChunk,
+                            static_cast<std::int32_t>(bytes.size()) + 100000);
+         },
+         "the record tab of table 'site'",
+         {},
+         5,
+         0},
+        // A record offset far past the end: the file lost nothing there, the offset is damaged.
+        {"record offset past the end",
+         [](std::vector<std::uint8_t>& bytes) {
+             format::PutI32(bytes.data() + EntryAt(bytes, 0, 2), 2000000000);
+         },
+         "lies beyond the end of the file",
+         {"e", "b", "a", "c"},
+         1,
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Write(sound_);
+        Reconnect();
+        Damage(c.damage);
+        const std::string refused = ErrorOf([&] { Opened("site"); });
+        EXPECT_NE(refused.find(c.refusal), std::string::npos) << refused;
+        EXPECT_EQ(refused.rfind("damaged: ", 0), 0u) << refused;
+        const auto [result, names] = Salvaged("site", "name");
+        EXPECT_TRUE(result.Damaged);
+        EXPECT_EQ(names, c.kept);
+        EXPECT_EQ(result.Kept, static_cast<std::int32_t>(c.kept.size()));
+        EXPECT_EQ(result.LeftOut, c.leftOut);
+        EXPECT_EQ(result.LeftOutGone, c.gone);
+        EXPECT_EQ(NotesTags(), (std::vector<std::string>{"7"}));
+    }
+}
+
+// A chunk pointer of the site table's header damaged onto the notes' rows: what lies there does
+// not carry the numbers the chunk's entries must, so it is no chunk of site. Site alone is
+// refused; the notes, whose bytes the damage never touched, load sound and take writes, and the
+// readable-rows read of site needs no index chunk.
+TEST_F(TableSalvage, AChunkPointerDamagedOntoAnotherTablesRowsCostsThatTableNothing) {
+    AddNotes({21, 22, 23, 24, 25, 26});
+    const std::vector<std::uint8_t> sound = testing_bytes::FileBytes(path_);
+    const std::int64_t notesRows = RecordAt(sound, 2, 1);
+    const std::int64_t siteHeader = HeaderAt(sound, 0);
+    struct Case {
+        std::string label;
+        std::int64_t pointerAt;
+        std::vector<std::string> kept;
+        std::int32_t leftOut;
+    };
+    const std::vector<Case> cases = {
+        {"index 'byport'",
+         siteHeader + format::kHdrIndexes + 2 * format::kIndexDefSize + format::kIdxFirstChunk,
+         {"e", "b", "d", "a", "c"},
+         0},
+        {"the record tab", siteHeader + format::kHdrFirstChunk, {}, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Write(sound);
+        Reconnect();
+        Damage([&](std::vector<std::uint8_t>& bytes) {
+            format::PutI32(bytes.data() + c.pointerAt, static_cast<std::int32_t>(notesRows));
+        });
+        EXPECT_EQ(ErrorOf([&] { Opened("site"); }).rfind("damaged: ", 0), 0u);
+        EXPECT_EQ(NotesTags(), (std::vector<std::string>{"7", "21", "22", "23", "24", "25", "26"}));
+        const auto [result, names] = Salvaged("site", "name");
+        EXPECT_EQ(names, c.kept);
+        EXPECT_EQ(result.LeftOut, c.leftOut);
+        EXPECT_EQ(result.LeftOutGone, 0);
+        AddNotes({27});
+        EXPECT_EQ(NotesTags().size(), 8u);
+    }
+}
+
+// The file lost its end through the last site row: that row went with it.
+TEST_F(TableSalvage, ARowOnTheEndTheFileLostCountsAsGone) {
+    TVeskTable& site = Opened("site");
+    AddSites(site, {"f"});
+    site.Close();
+    Damage([](std::vector<std::uint8_t>& bytes) {
+        const std::int64_t last = RecordAt(bytes, 0, 5);
+        ASSERT_GT(static_cast<std::int64_t>(bytes.size()), last);
+        bytes.resize(static_cast<size_t>(last + 3));
+    });
+    const auto [result, names] = Salvaged("site", "name");
+    EXPECT_EQ(names, (std::vector<std::string>{"e", "b", "d", "a", "c"}));
+    EXPECT_EQ(result.LeftOut, 1);
+    EXPECT_EQ(result.LeftOutGone, 1);
+}
+
+// Entry 2 ("d") pointed at the record of the deleted entry 1 ("b"): the deleted row does not come
+// back as a live one; the row is left out.
+TEST_F(TableSalvage, AnEntryOnItsOwnTablesDeletedRecordBringsNoDeletedRowBack) {
+    TVeskTable& site = Opened("site", "byname");
+    ASSERT_TRUE(site.Locate("name", TKeyValue(std::string("b"))));
+    site.Delete();
+    site.Close();
+    Damage([](std::vector<std::uint8_t>& bytes) {
+        format::PutI32(bytes.data() + EntryAt(bytes, 0, 2), RecordAt(bytes, 0, 1));
+    });
+    EXPECT_EQ(ErrorOf([&] { Opened("site"); }).rfind("damaged: ", 0), 0u);
+    const auto [result, names] = Salvaged("site", "name");
+    EXPECT_EQ(names, (std::vector<std::string>{"e", "a", "c"}));
+    EXPECT_EQ(result.LeftOut, 1);
+    EXPECT_EQ(result.LeftOutGone, 0);
+}
+
+// A blob descriptor damaged in each of its numbers: the plain open refuses the table at once
+// (not half a row at the first read of the value), and the readable-rows read leaves out that
+// row alone and never reads record bytes as a memo.
+TEST_F(TableSalvage, ABlobDescriptorThatBreaksItsRuleOrLiesOnItsOwnRecordCostsItsRowAlone) {
+    AddNotes({21, 22, 23});
+    // A site row after the memos: a damaged allocated size reaches over it.
+    TVeskTable& added = Opened("site");
+    AddSites(added, {"f"});
+    added.Close();
+    struct Case {
+        std::string label;
+        std::function<void(std::uint8_t* descriptor, std::int64_t record)> damage;
+        std::string refusal;
+    };
+    const std::vector<Case> cases = {
+        {"area on its own record",
+         [](std::uint8_t* descriptor, std::int64_t record) {
+             format::PutI32(descriptor, static_cast<std::int32_t>(record));
+         },
+         "lies on"},
+        {"area in the fixed part",
+         [](std::uint8_t* descriptor, std::int64_t) { format::PutI32(descriptor, 100); },
+         "in the file's fixed part"},
+        {"negative stored size",
+         [](std::uint8_t* descriptor, std::int64_t) { format::PutI32(descriptor + 4, -7); },
+         "do not match"},
+        {"allocated size off its rule",
+         [](std::uint8_t* descriptor, std::int64_t) { format::PutI32(descriptor + 8, 0x01000040); },
+         "do not match"},
+    };
+    const std::vector<std::uint8_t> sound = testing_bytes::FileBytes(path_);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Write(sound);
+        Reconnect();
+        Damage([&](std::vector<std::uint8_t>& bytes) {
+            const std::int64_t record = RecordAt(bytes, 2, 2);  // tag 22
+            c.damage(bytes.data() + record + 4, record);
+        });
+        const std::string refused = ErrorOf([&] { NotesTags(); });
+        EXPECT_EQ(refused.rfind("damaged: ", 0), 0u) << refused;
+        EXPECT_NE(refused.find(c.refusal), std::string::npos) << refused;
+        TVeskTable& notes = Table("notes", "");
+        notes.SetReadSalvaged(true);
+        notes.Open();
+        std::vector<std::string> memos;
+        for (notes.First(); !notes.Eof(); notes.Next())
+            memos.push_back(
+                notes.CreateBlobStream(notes.FieldByName("memo"), TBlobStreamMode::bmRead)
+                    ->AsString());
+        EXPECT_EQ(memos, (std::vector<std::string>{"", "memo 21", "memo 23"}));
+        EXPECT_EQ(notes.SalvageResult().LeftOut, 1);
+        EXPECT_EQ(notes.SalvageResult().LeftOutGone, 0);
+        notes.Close();
+        // The site table, whatever the damaged descriptor's numbers reach over, is sound.
+        TVeskTable& site = Opened("site", "pk");
+        EXPECT_EQ(Column(site, "name"), (std::vector<std::string>{"e", "b", "d", "a", "c", "f"}));
+        site.Close();
+    }
+}
 
 TEST_F(TableSalvage, AnOpenOnTheReadableRowsReadsThemInEveryOrderAndWritesNothing) {
     LoseSiteRow(2);  // "d", key 3
@@ -128,17 +387,35 @@ TEST_F(TableSalvage, AnOpenOnTheReadableRowsReadsThemInEveryOrderAndWritesNothin
     EXPECT_EQ(testing_bytes::FileBytes(path_), before);
 }
 
-// Entry 2 ("d") gets the record offset of entry 3 ("a"): the two rows share their record, and
-// which of them was damaged cannot be told, so neither is read.
-TEST_F(TableSalvage, TwoRowsThatShareTheirBytesAreBothLeftOut) {
+// Entry 2 ("d") gets the record offset of entry 3 ("a"): the two rows share their record. The
+// table's indexes tell which one is wrong: entry 2 holds its place in the order by name after
+// "c", and the record it points at says "a". Entry 3 is read; entry 2 is left out.
+TEST_F(TableSalvage, OfTwoRowsThatShareTheirBytesTheOneTheIndexesTellIsWrongIsLeftOut) {
     SetSiteOffset(2, SiteOffset(3));
     EXPECT_EQ(ErrorOf([&] { Opened("site"); }).rfind("damaged: ", 0), 0u);
     TVeskTable& site = Table("site", "pk");
     site.SetReadSalvaged(true);
     site.Open();
-    EXPECT_EQ(Column(site, "name"), (std::vector<std::string>{"e", "b", "c"}));
-    EXPECT_EQ(site.SalvageResult().Kept, 3);
-    EXPECT_EQ(site.SalvageResult().LeftOut, 2);
+    EXPECT_EQ(Column(site, "name"), (std::vector<std::string>{"e", "b", "a", "c"}));
+    EXPECT_EQ(site.SalvageResult().Kept, 4);
+    EXPECT_EQ(site.SalvageResult().LeftOut, 1);
+    site.Close();
+}
+
+// Where nothing tells: entry 1 ("b") gets the record offset of entry 0 ("e") with the file's
+// index orders gone, and neither row is read.
+TEST_F(TableSalvage, TwoRowsThatShareTheirBytesAreBothLeftOutWhereNothingTells) {
+    Damage([](std::vector<std::uint8_t>& bytes) {
+        const std::int64_t header = HeaderAt(bytes, 0);
+        for (std::int32_t i = 0; i < 3; ++i)
+            format::PutI32(bytes.data() + header + format::kHdrIndexes + i * format::kIndexDefSize +
+                               format::kIdxFirstChunk,
+                           0);
+        format::PutI32(bytes.data() + EntryAt(bytes, 0, 1), RecordAt(bytes, 0, 0));
+    });
+    const auto [result, names] = Salvaged("site", "name");
+    EXPECT_EQ(names, (std::vector<std::string>{"d", "a", "c"}));
+    EXPECT_EQ(result.LeftOut, 2);
 }
 
 // Entry 2 of site ("d") gets the record offset of the note's record: both tables are refused

@@ -99,17 +99,19 @@ inline std::vector<OverlapCase> OverlapCases() {
     using F = OverlapFixture;
     const auto at = [](std::int64_t offset) { return " at " + std::to_string(offset); };
     return {
+        // A record or blob area on another table's header or chunk was put there by a damaged
+        // offset of its own table: that table alone is refused.
         {"a record inside another table's record-tab chunk",
          [](F& f) {
              f.image.PutI32(TestImage::RecordTabEntryAt(f.proxy, 0), f.ext.RecordChunks[0] + 8);
          },
-         {"proxy", "ext"},
+         {"proxy"},
          [at](const F& f) {
              return "lies on chunk 0 of the record tab of table 'ext'" + at(f.ext.RecordChunks[0]);
          }},
         {"a memo's blob area on another table's header",
          [](F& f) { f.SetMemo(1, f.ext.Header, 5, 64); },
-         {"proxy", "ext"},
+         {"proxy"},
          [at](const F& f) {
              return "the blob area of field 'memo' of entry 1 of table 'proxy'" + at(f.ext.Header);
          }},
@@ -154,9 +156,10 @@ inline std::vector<OverlapCase> OverlapCases() {
                     " lies on chunk 0 of the record tab of table 'proxy'" +
                     at(f.proxy.RecordChunks[0]);
          }},
+        // Its 64 bytes reach onto ext's index-tab chunk as well: the area is the damaged one.
         {"a blob area on another table's record",
          [](F& f) { f.SetMemo(0, f.ext.Records[1], 3, 64); },
-         {"proxy", "ext"},
+         {"proxy"},
          [at](const F& f) {
              return "the blob area of field 'memo' of entry 0 of table 'proxy'" +
                     at(f.ext.Records[1]);

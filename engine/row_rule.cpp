@@ -1,0 +1,65 @@
+#include "engine/row_rule.h"
+
+#include <algorithm>
+#include <iterator>
+#include <limits>
+
+#include "engine/file_format.h"
+
+namespace vesk {
+
+std::string DeletedFlagProblem(std::uint8_t flag) {
+    if (flag <= 1)
+        return {};
+    return "deleted flag " + std::to_string(flag) + " is not 0 or 1";
+}
+
+std::string BlobDescriptorProblem(const TBlobExtent& blob) {
+    if (blob.Empty())
+        return {};
+    // Wide: a damaged stored size near the 32-bit limit has no allocated size that fits.
+    const std::int64_t rounded =
+        blob.stored + format::kBlobAreaGranule - blob.stored % format::kBlobAreaGranule;
+    if (blob.stored < 0 || blob.allocated != rounded)
+        return "has the stored size " + std::to_string(blob.stored) + " and the allocated size " +
+               std::to_string(blob.allocated) + ", which do not match";
+    if (blob.offset < format::kFirstFreeAt)
+        return "has its area at offset " + std::to_string(blob.offset) +
+               ", in the file's fixed part";
+    return {};
+}
+
+TByteRanges::TByteRanges(std::vector<std::pair<std::int64_t, std::int64_t>> ranges)
+    : ranges_(std::move(ranges)) {}
+
+bool TByteRanges::Meets(std::int64_t at, std::int64_t end) const {
+    if (end <= at)
+        return false;
+    const auto after = std::upper_bound(
+        ranges_.begin(), ranges_.end(), at,
+        [](std::int64_t point, const std::pair<std::int64_t, std::int64_t>& range) {
+            return point < range.second;
+        });
+    return after != ranges_.end() && after->first < end;
+}
+
+TByteRanges SharedBytes(std::vector<std::pair<std::int64_t, std::int64_t>> extents) {
+    std::sort(extents.begin(), extents.end());
+    std::vector<std::pair<std::int64_t, std::int64_t>> shared;
+    std::int64_t reach = std::numeric_limits<std::int64_t>::min();
+    for (const auto& [at, end] : extents) {
+        if (end <= at)
+            continue;
+        if (at < reach) {
+            const std::int64_t to = std::min(end, reach);
+            if (!shared.empty() && at <= shared.back().second)
+                shared.back().second = std::max(shared.back().second, to);
+            else
+                shared.emplace_back(at, to);
+        }
+        reach = std::max(reach, end);
+    }
+    return TByteRanges(std::move(shared));
+}
+
+}  // namespace vesk

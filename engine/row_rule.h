@@ -1,0 +1,67 @@
+#pragma once
+// What makes a row of a table whole: the one rule by which the loader refuses a table, the
+// readable-rows read (table_salvage.h) leaves a row out, and the file checker names a row.
+//
+// A live row is whole when
+// - its record-tab entry's deleted flag is 0 (1 is a deleted row; any other byte is damage of
+//   the entry, which tells neither);
+// - its entry, its record and the stored bytes of each of its blob values lie in the file past
+//   its fixed part, on no part the file lost (a row with such a byte went with that part);
+// - each blob descriptor keeps its rule: an offset past the fixed part, a stored size of 0 or
+//   more and the allocated size the stored size gives (the next multiple of 64 above it), or
+//   all zero (a value never written);
+// - its entry, its record and the whole extent of each blob area (its allocated size, padding
+//   included, also where that padding lies past the end of the file) share no byte with any
+//   other structure of the file: another table's, its own table's header and chunks, another
+//   record of its own table (deleted ones too) or another blob area, its own record included;
+// - its blob values that take part in the file's codecs decode.
+// A row that fails is left out whole, never read in part.
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vesk {
+
+// What is wrong with a record-tab entry's deleted flag ("deleted flag 4 is not 0 or 1"), or an
+// empty text.
+std::string DeletedFlagProblem(std::uint8_t flag);
+
+// A blob descriptor as stored.
+struct TBlobExtent {
+    std::int64_t offset = 0;
+    std::int64_t stored = 0;
+    std::int64_t allocated = 0;
+
+    // A value never written: no area at all.
+    bool Empty() const { return offset == 0 && stored == 0 && allocated == 0; }
+    // The bytes a read takes.
+    std::int64_t StoredEnd() const { return offset + stored; }
+    // The whole area, padding included.
+    std::int64_t End() const { return offset + allocated; }
+};
+
+// What is wrong with a blob descriptor by its own rule ("has the stored size 90 and the
+// allocated size 64, which do not match", "has its area in the file's fixed part"), or an empty
+// text. An empty descriptor keeps the rule.
+std::string BlobDescriptorProblem(const TBlobExtent& blob);
+
+// [from, to) ranges, sorted and apart, asked by bisection: a table of many rows costs a lookup
+// per range, not a pass over every structure.
+class TByteRanges {
+  public:
+    TByteRanges() = default;
+    explicit TByteRanges(std::vector<std::pair<std::int64_t, std::int64_t>> ranges);
+    // Whether [at, end) shares a byte with a range.
+    bool Meets(std::int64_t at, std::int64_t end) const;
+    const std::vector<std::pair<std::int64_t, std::int64_t>>& Ranges() const { return ranges_; }
+
+  private:
+    std::vector<std::pair<std::int64_t, std::int64_t>> ranges_;
+};
+
+// The bytes that two or more of the given extents share, found in one pass over them sorted:
+// each extent that starts before the furthest reach of those before it shares that much.
+TByteRanges SharedBytes(std::vector<std::pair<std::int64_t, std::int64_t>> extents);
+
+}  // namespace vesk
