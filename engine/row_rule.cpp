@@ -29,6 +29,27 @@ std::string BlobDescriptorProblem(const TBlobExtent& blob) {
     return {};
 }
 
+bool IndexChunkIsTheTabs(std::int64_t chunk, std::int64_t count,
+                         const std::function<std::optional<std::int32_t>(std::int64_t)>& own) {
+    const std::int64_t first = chunk * format::kEntriesPerChunk;
+    for (const std::int64_t e : {first, first + 1}) {
+        if (e >= count)
+            break;
+        const std::optional<std::int32_t> number = own(e);
+        if (number && *number != e)
+            return false;
+    }
+    return true;
+}
+
+bool RecordChunkIsTheTabs(const std::vector<std::uint8_t>& flags,
+                          const std::vector<std::int64_t>& offsets) {
+    size_t sane = 0;
+    for (size_t e = 0; e < flags.size() && e < offsets.size(); ++e)
+        sane += flags[e] <= 1 && offsets[e] >= format::kFirstFreeAt ? 1 : 0;
+    return 2 * sane >= flags.size();
+}
+
 TByteRanges::TByteRanges(std::vector<std::pair<std::int64_t, std::int64_t>> ranges)
     : ranges_(std::move(ranges)) {}
 

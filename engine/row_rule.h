@@ -17,6 +17,8 @@
 // - its blob values that take part in the file's codecs decode.
 // A row that fails is left out whole, never read in part.
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -45,6 +47,20 @@ struct TBlobExtent {
 // allocated size 64, which do not match", "has its area in the file's fixed part"), or an empty
 // text. An empty descriptor keeps the rule.
 std::string BlobDescriptorProblem(const TBlobExtent& blob);
+
+// Whether chunk `chunk` of an index tab of count entries is one of that tab's, and not what a
+// damaged link leads to: its first two used entries carry their own numbers (entry e the number
+// e). own(e) gives the number entry e carries, or nothing where the file does not hold it
+// (which tells nothing). Zero bytes carry the number of the first entry of a first chunk; a
+// count raised by damage does not make a sound chunk foreign.
+bool IndexChunkIsTheTabs(std::int64_t chunk, std::int64_t count,
+                         const std::function<std::optional<std::int32_t>(std::int64_t)>& own);
+
+// Whether the entries of a record-tab chunk that the file holds are the tab's, and not what a
+// damaged link leads to: at least half of them are sane (a flag of 0 or 1, a record offset
+// past the file's fixed part). flags and offsets are the entries' (the same length).
+bool RecordChunkIsTheTabs(const std::vector<std::uint8_t>& flags,
+                          const std::vector<std::int64_t>& offsets);
 
 // [from, to) ranges, sorted and apart, asked by bisection: a table of many rows costs a lookup
 // per range, not a pass over every structure.

@@ -129,14 +129,13 @@ std::vector<std::int32_t> DeclaredRecordTab(TVeskDBFileIO& file, std::int32_t fi
         const size_t to = std::min(entries.size(), from + format::kEntriesPerChunk);
         if (from >= to)
             break;
-        // An entry that points nowhere a record can lie, or whose flag is neither 0 nor 1,
-        // is damaged; a chunk of mostly such entries is no chunk of this tab at all.
-        size_t sane = 0;
-        for (size_t e = from; e < to; ++e)
-            sane += entries[e].DeleteFlag <= 1 && entries[e].RecordOffset >= format::kFirstFreeAt
-                        ? 1
-                        : 0;
-        if (2 * sane < to - from) {
+        std::vector<std::uint8_t> flags;
+        std::vector<std::int64_t> offsets;
+        for (size_t e = from; e < to; ++e) {
+            flags.push_back(entries[e].DeleteFlag);
+            offsets.push_back(entries[e].RecordOffset);
+        }
+        if (!RecordChunkIsTheTabs(flags, offsets)) {
             chunks.resize(c);
             entries.resize(from);
             break;
@@ -149,22 +148,16 @@ std::vector<std::int32_t> DeclaredIndexChunks(TVeskDBFileIO& file, std::int32_t 
                                               std::int32_t count) {
     std::vector<std::int32_t> chunks = DeclaredChunks(file, first, count);
     for (size_t c = 0; c < chunks.size(); ++c) {
-        // Its first two entries: zero bytes carry the number of the first of a first chunk, and
-        // a count raised by damage must not make a sound chunk foreign.
-        const std::int64_t firstEntry = static_cast<std::int64_t>(c) * format::kEntriesPerChunk;
-        bool own = true;
-        for (const std::int64_t e : {firstEntry, firstEntry + 1}) {
-            if (e >= count)
-                break;
+        const auto own = [&](std::int64_t e) -> std::optional<std::int32_t> {
             const std::int64_t at = std::int64_t{chunks[c]} + 4 +
                                     (e % format::kEntriesPerChunk) * format::kIndexTabEntrySize;
             if (ReadableEnd(file, at, at + 4) < at + 4)
-                continue;  // lost with the end: what it carried is not known
+                return std::nullopt;  // lost with the end: what it carried is not known
             std::uint8_t number[4];
             file.ReadExact(number, at, sizeof number, "an index-tab entry");
-            own = own && GetI32(number) == e;
-        }
-        if (!own) {
+            return GetI32(number);
+        };
+        if (!IndexChunkIsTheTabs(static_cast<std::int64_t>(c), count, own)) {
             chunks.resize(c);
             break;
         }

@@ -275,6 +275,23 @@ TEST(FileCheck, NamesStructuresThatShareBytesAsTheLoaderDoes) {
     EXPECT_EQ(Joined(CheckDatabaseImage(fixture.image.bytes)), "");
 }
 
+// A chunk pointer damaged onto another table's rows: what lies there carries none of the
+// numbers the entries of a chunk must, so it is no chunk of the table. The checker names the
+// damaged table, and not the other, whose bytes the damage never touched (as the loader has it).
+TEST(FileCheck, AChunkADamagedLinkLeadsToNamesOnlyItsOwnTable) {
+    using vesk::testing::TestImage;
+    for (const bool index : {true, false}) {
+        SCOPED_TRACE(index ? "index tab" : "record tab");
+        vesk::testing::OverlapFixture fixture;
+        fixture.image.PutI32(index ? TestImage::IndexDefAt(fixture.proxy, 0) + kIdxFirstChunk
+                                   : fixture.proxy.Header + kHdrFirstChunk,
+                             fixture.ext.Records[0]);
+        const std::string problems = Joined(CheckDatabaseImage(fixture.image.bytes));
+        EXPECT_NE(problems.find("table 'proxy': "), std::string::npos) << problems;
+        EXPECT_EQ(problems.find("table 'ext'"), std::string::npos) << problems;
+    }
+}
+
 // A record past the end of the file still holds its place, as the engine's map has it: what
 // lies on it is named, and the record itself once, as out of the file.
 TEST(FileCheck, ARecordPastTheEndOfTheFileHoldsItsPlace) {
@@ -423,7 +440,13 @@ TEST(FileCheck, ListsAtMostItsLimitOfProblems) {
     const std::vector<std::string> problems =
         CheckDatabaseImage({reinterpret_cast<const std::uint8_t*>(image.data()), image.size()});
     ASSERT_EQ(problems.size(), vesktool::kMaxListedProblems + 1);
-    EXPECT_NE(problems.front().find("deleted flag 7 is not 0 or 1"), std::string::npos);
+    // A chunk none of whose entries is sane is named as such first: it reads as what a damaged
+    // link leads to.
+    EXPECT_NE(problems.front().find("record tab: chunk 0 at offset " + std::to_string(chunk) +
+                                    " holds no entries of the table"),
+              std::string::npos)
+        << problems.front();
+    EXPECT_NE(problems[1].find("deleted flag 7 is not 0 or 1"), std::string::npos);
     EXPECT_EQ(problems.back().rfind("... and ", 0), 0u) << problems.back();
 }
 

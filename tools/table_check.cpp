@@ -250,6 +250,26 @@ class TableChecker {
         if (!WalkChain("record tab", image_.I32(at_ + kHdrFirstChunk), kRecordTabEntrySize,
                        recordChunks_))
             return false;
+        // A chunk most of whose entries are damaged is what a damaged link leads to: it and the
+        // chunks after it declare no structure of the table (as the engine's map has it).
+        creditedEntries_ = entries_;
+        for (size_t c = 0; c < recordChunks_.size(); ++c) {
+            std::vector<std::uint8_t> flags;
+            std::vector<std::int64_t> offsets;
+            const std::int64_t first = static_cast<std::int64_t>(c) * kEntriesPerChunk;
+            for (std::int64_t e = first; e < std::min(entries_, first + kEntriesPerChunk); ++e) {
+                const std::int64_t entry = EntryAt(recordChunks_, e, kRecordTabEntrySize);
+                flags.push_back(*image_.At(entry + 4));
+                offsets.push_back(image_.I32(entry));
+            }
+            if (!vesk::RecordChunkIsTheTabs(flags, offsets)) {
+                Problem("record tab: chunk " + std::to_string(c) + " at offset " +
+                        Offset(recordChunks_[c]) +
+                        " holds no entries of the table: most of them are damaged");
+                creditedEntries_ = first;
+                break;
+            }
+        }
         const std::int64_t used = entries_ % kEntriesPerChunk;
         if (used != 0) {
             const std::int64_t rest = recordChunks_.back() + 4 + used * kRecordTabEntrySize;
@@ -276,11 +296,30 @@ class TableChecker {
             return std::vector<std::int32_t>(chunks.begin(), chunks.end());
         };
         const auto entries = static_cast<std::int32_t>(entries_);
-        structures_.AddRecordChunks(offsets(recordChunks_), entries);
+        // Only the chunks that are the tabs' (row_rule.h): what a damaged link leads to is no
+        // structure of the table, and takes no other table's place.
+        std::vector<std::int64_t> recordChunks = recordChunks_;
+        recordChunks.resize(std::min(
+            recordChunks.size(),
+            static_cast<size_t>((creditedEntries_ + kEntriesPerChunk - 1) / kEntriesPerChunk)));
+        structures_.AddRecordChunks(offsets(recordChunks), entries);
         std::vector<std::string> indexNames, fieldNames;
         for (size_t i = 0; i < indexes_.size(); ++i) {
-            structures_.AddIndexChunks(static_cast<std::int32_t>(i), offsets(indexes_[i].chunks),
-                                       entries);
+            std::vector<std::int64_t> chunks = indexes_[i].chunks;
+            for (size_t c = 0; c < chunks.size(); ++c) {
+                const auto own = [&](std::int64_t e) -> std::optional<std::int32_t> {
+                    const std::int64_t at =
+                        chunks[c] + 4 + (e % kEntriesPerChunk) * kIndexTabEntrySize;
+                    if (!image_.Has(at, 4))
+                        return std::nullopt;
+                    return image_.I32(at);
+                };
+                if (!vesk::IndexChunkIsTheTabs(static_cast<std::int64_t>(c), entries_, own)) {
+                    chunks.resize(c);
+                    break;
+                }
+            }
+            structures_.AddIndexChunks(static_cast<std::int32_t>(i), offsets(chunks), entries);
             indexNames.push_back(indexes_[i].name);
         }
         for (const FieldInfo& field : fields_)
@@ -334,10 +373,13 @@ class TableChecker {
                 // not once more as an overlap.
                 if (placed == vesk::TRecordPlacement::kBeyondTheEnd ||
                     !map_.LostPartOn(offset, offset + recordSize_).empty())
-                    structures_.AddRecord(static_cast<std::int32_t>(e), offset, recordSize_, false);
+                    if (e < creditedEntries_)
+                        structures_.AddRecord(static_cast<std::int32_t>(e), offset, recordSize_,
+                                              false);
                 continue;
             }
-            structures_.AddRecord(static_cast<std::int32_t>(e), offset, recordSize_, live);
+            if (e < creditedEntries_)
+                structures_.AddRecord(static_cast<std::int32_t>(e), offset, recordSize_, live);
             if (!live && !image_.Has(offset, std::max<std::int64_t>(recordSize_, 1)))
                 continue;  // a deleted record the file lost: nothing of it is read
             recordOffsets_[static_cast<size_t>(e)] = offset;
@@ -384,9 +426,10 @@ class TableChecker {
                     Problem(where + ": the descriptor " + problem);
                 continue;
             }
-            structures_.AddBlobArea(static_cast<std::int32_t>(entryNo),
-                                    static_cast<std::int32_t>(f), blob.offset, blob.stored,
-                                    blob.allocated, live);
+            if (entryNo < creditedEntries_)
+                structures_.AddBlobArea(static_cast<std::int32_t>(entryNo),
+                                        static_cast<std::int32_t>(f), blob.offset, blob.stored,
+                                        blob.allocated, live);
             // Only the stored bytes of a live value are ever read: its padding, an empty value's
             // area and a deleted row's may be cut away. Stored bytes past the end of the file or
             // on a part it lost are named with the overlaps, as the loader names them.
@@ -532,7 +575,8 @@ class TableChecker {
     std::vector<IndexInfo> indexes_;
     std::int64_t recordSize_ = 0;
     std::int64_t entries_ = 0;
-    std::int64_t moving_ = -1;  // the entry a cut modify was moving, -1: none
+    std::int64_t creditedEntries_ = 0;  // the entries of the chunks that are the tab's
+    std::int64_t moving_ = -1;          // the entry a cut modify was moving, -1: none
     std::vector<std::int64_t> recordChunks_;
     std::vector<std::int64_t> recordOffsets_;
     std::vector<bool> live_;
