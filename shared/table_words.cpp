@@ -31,8 +31,7 @@ constexpr std::array<NamedWords, 13> kWords = {{
      {"The tasks (Tasks page)", "task", "tasks",
       "Add, edit or delete a task to write them again from the tasks that can still be read."}},
     {"taskd2",
-     {"The files and folders of the tasks (Tasks page)", "file or folder",
-      "files and folders",
+     {"The files and folders of the tasks (Tasks page)", "file or folder", "files and folders",
       "Edit or delete a task to write them again from the files and folders that can still be "
       "read."}},
     {"ascext",

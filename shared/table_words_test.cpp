@@ -20,26 +20,16 @@ TEST(TableWords, CountsReadAsAPersonWritesThem) {
         const char* text;
     };
     const Case cases[] = {
-        {"ftpsite", 0, "0 sites"},
-        {"ftpsite", 1, "1 site"},
-        {"ftpsite", 2, "2 sites"},
-        {"task", 1, "1 category"},
-        {"task", 5, "5 categories"},
-        {"taskd", 1, "1 task"},
-        {"taskd2", 1, "1 file or folder"},
-        {"taskd2", 3, "3 files and folders"},
-        {"quickftp", 1, "1 entry"},
-        {"ascext", 1, "1 extension"},
-        {"antiidle", 1, "1 command"},
-        {"proxy", 1, "1 proxy"},
-        {"proxy", 2, "2 proxies"},
-        {"socks", 1, "1 Socks server"},
-        {"bookmark", 1, "1 bookmark"},
-        {"hmaster", 1, "1 day entry"},
-        {"hmaster", 2, "2 day entries"},
-        {"hdital", 1, "1 transfer"},
-        {"options", 1, "1 option"},
-        {"nosuch", 1, "1 row"},
+        {"ftpsite", 0, "0 sites"},         {"ftpsite", 1, "1 site"},
+        {"ftpsite", 2, "2 sites"},         {"task", 1, "1 category"},
+        {"task", 5, "5 categories"},       {"taskd", 1, "1 task"},
+        {"taskd2", 1, "1 file or folder"}, {"taskd2", 3, "3 files and folders"},
+        {"quickftp", 1, "1 entry"},        {"ascext", 1, "1 extension"},
+        {"antiidle", 1, "1 command"},      {"proxy", 1, "1 proxy"},
+        {"proxy", 2, "2 proxies"},         {"socks", 1, "1 Socks server"},
+        {"bookmark", 1, "1 bookmark"},     {"hmaster", 1, "1 day entry"},
+        {"hmaster", 2, "2 day entries"},   {"hdital", 1, "1 transfer"},
+        {"options", 1, "1 option"},        {"nosuch", 1, "1 row"},
         {"nosuch", 7, "7 rows"},
     };
     for (const Case& c : cases) {
@@ -47,9 +37,9 @@ TEST(TableWords, CountsReadAsAPersonWritesThem) {
         EXPECT_EQ(CountedRows(c.table, c.count), c.text);
     }
     // Every table's singular differs from its plural.
-    for (const char* table : {"ftpsite", "options", "proxy", "socks", "antiidle", "ascext",
-                              "hmaster", "hdital", "task", "taskd", "taskd2", "quickftp",
-                              "bookmark", "nosuch"}) {
+    for (const char* table :
+         {"ftpsite", "options", "proxy", "socks", "antiidle", "ascext", "hmaster", "hdital", "task",
+          "taskd", "taskd2", "quickftp", "bookmark", "nosuch"}) {
         const TableWords words = WordsFor(table);
         EXPECT_STRNE(words.row, words.rows) << table;
     }
@@ -91,14 +81,18 @@ TEST(TableWords, WrittenAgainMessagesCountRowsAndSayWhenNoneWasLost) {
         const char* told;
     };
     const Case cases[] = {
-        {"ftpsite", 1, 2, "The FTP site list: written again from the 1 site that could still be "
-                          "read; 2 could not."},
-        {"task", 1, 1, "The task categories (Tasks page): written again from the 1 category "
-                       "that could still be read; 1 could not."},
-        {"ftpsite", 3, 0, "The FTP site list: written again from the 3 sites that could still be "
-                          "read; no site was lost."},
-        {"hdital", 0, 0, "The history (History page): written again from the 0 transfers that "
-                         "could still be read; no transfer was lost."},
+        {"ftpsite", 1, 2,
+         "The FTP site list: written again from the 1 site that could still be "
+         "read; 2 could not."},
+        {"task", 1, 1,
+         "The task categories (Tasks page): written again from the 1 category "
+         "that could still be read; 1 could not."},
+        {"ftpsite", 3, 0,
+         "The FTP site list: written again from the 3 sites that could still be "
+         "read; no site was lost."},
+        {"hdital", 0, 0,
+         "The history (History page): written again from the 0 transfers that "
+         "could still be read; no transfer was lost."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.told);
@@ -117,18 +111,28 @@ TEST(TableWords, RowsHiddenByLostRowsAreCountedInTheMessage) {
         std::string counted;  // between "could not." and the remedy; empty: nothing
     };
     const Case cases[] = {
-        {"task", 1, {{"taskd", 1}, {"taskd2", 0}},
+        {"task",
+         1,
+         {{"taskd", 1}, {"taskd2", 0}},
          " 1 task cannot be shown either: it belongs to the category that could not be read."},
-        {"task", 2, {{"taskd", 3}, {"taskd2", 4}},
+        {"task",
+         2,
+         {{"taskd", 3}, {"taskd2", 4}},
          " 3 tasks and 4 files and folders cannot be shown either: they belong to the "
          "categories that could not be read."},
-        {"task", 1, {{"taskd", 1}, {"taskd2", 1}},
+        {"task",
+         1,
+         {{"taskd", 1}, {"taskd2", 1}},
          " 1 task and 1 file or folder cannot be shown either: they belong to the category "
          "that could not be read."},
-        {"hmaster", 1, {{"hdital", 2}},
+        {"hmaster",
+         1,
+         {{"hdital", 2}},
          " 2 transfers cannot be shown either: they belong to the day entry that could not be "
          "read."},
-        {"ftpsite", 2, {{"hmaster", 2}, {"hdital", 5}, {"bookmark", 1}},
+        {"ftpsite",
+         2,
+         {{"hmaster", 2}, {"hdital", 5}, {"bookmark", 1}},
          " 2 day entries, 5 transfers and 1 bookmark cannot be shown either: they belong to the "
          "sites that could not be read."},
         {"task", 1, {{"taskd", 0}}, ""},
@@ -137,8 +141,7 @@ TEST(TableWords, RowsHiddenByLostRowsAreCountedInTheMessage) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.counted);
         const TableWords words = WordsFor(c.table);
-        const std::string head = std::string(words.list) + ": damaged. " +
-                                 CountedRows(c.table, 2) +
+        const std::string head = std::string(words.list) + ": damaged. " + CountedRows(c.table, 2) +
                                  " could still be read and are shown; " + std::to_string(c.lost) +
                                  " could not.";
         EXPECT_EQ(PartlyReadText(c.table, 2, c.lost, kDetail, c.hidden),
