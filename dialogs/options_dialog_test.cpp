@@ -405,8 +405,8 @@ TEST_F(OptionsDialog, ADamagedListShowsItsReadableRowsAndOkWritesItAgain) {
     shared::SetTableNotice(nullptr);
     EXPECT_TRUE(errors.empty()) << errors.front();
     ASSERT_EQ(notices.size(), 2u);
-    EXPECT_EQ(notices[0].rfind("The anti-idle commands (Options, Anti-Idle): damaged. 1 commands "
-                               "could still be read and are shown; 1 could not. Press OK in the "
+    EXPECT_EQ(notices[0].rfind("The anti-idle commands (Options, Anti-Idle): damaged. 1 command "
+                               "could still be read and is shown; 1 could not. Press OK in the "
                                "Options dialog",
                                0),
               0u)
