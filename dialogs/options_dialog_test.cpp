@@ -414,7 +414,7 @@ TEST_F(OptionsDialog, ADamagedListShowsItsReadableRowsAndOkWritesItAgain) {
     EXPECT_NE(notices[0].find("Details: " + Damaged()), std::string::npos);
     EXPECT_EQ(notices[1],
               "The anti-idle commands (Options, Anti-Idle): written again from the 1 "
-              "commands that could still be read; 1 could not. The damaged file is "
+              "command that could still be read; 1 could not. The damaged file is "
               "kept as '" +
                   folder_ + "all.dat.damaged'.");
     EXPECT_EQ(Entries(*dm->Tantiidle, kCommandColumn), (std::vector<CheckedText>{{"PWD", false}}));
