@@ -10,8 +10,8 @@
 //   the rows that can be read whole (ids and auto-increment values kept), tells the user once
 //   which list was written again, how many rows were kept and lost and where the copy is, and
 //   then lets the write go ahead.
-// The user is told through the notice the window installs (its status line, where it shows
-// its other errors); without one, nothing is shown. Damage that leaves nothing to read or
+// The user is told through the notice the window installs (the main window keeps each until
+// the user has read it whole); without one, nothing is shown. Damage that leaves nothing to read or
 // write again (a damaged table header) is thrown as EDamagedList, in the window's words.
 #include <functional>
 #include <string>
