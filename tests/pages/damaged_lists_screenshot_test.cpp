@@ -114,7 +114,7 @@ TEST_F(DamagedListsOnScreen, FiveListsDamagedAtOnceAreEachNamedInATextReadWhole)
                          ": damaged. 1 site could still be read and is shown; "
                          "1 could not. " +
                          shared::WordsFor("ftpsite").remedy + " Details: Database file '" + all +
-                         "' is damaged: table 'ftpsite'"),
+                         "' is damaged: entry 1 of table 'ftpsite'"),
               std::string::npos)
         << start;
     EXPECT_NE(start.find(List("task") +
@@ -122,7 +122,7 @@ TEST_F(DamagedListsOnScreen, FiveListsDamagedAtOnceAreEachNamedInATextReadWhole)
                          "shown; 1 could not. 1 task cannot be shown either: it "
                          "belongs to the category that could not be read. " +
                          shared::WordsFor("task").remedy + " Details: Database file '" + all +
-                         "' is damaged: table 'task'"),
+                         "' is damaged: entry 1 of table 'task'"),
               std::string::npos)
         << start;
     EXPECT_GT(x.Screenshot(Build() + "zantrope-damaged-lists-start.png"), 50);
