@@ -114,13 +114,15 @@ std::vector<CategoryRows> ReadTaskTree() {
     std::unordered_set<std::int32_t> hiddenTasks;
     std::int32_t hiddenTaskRows = 0;
     std::unordered_set<std::int32_t> readTasks;
+    const bool categoriesLost = task.LostRows();
+    const bool tasksLost = taskd.LostRows();
     for (taskd->First(); !taskd->Eof(); taskd->Next()) {
         const std::int32_t id = taskd->FieldByName("id").AsInteger();
-        if (taskd.LostRows())
+        if (tasksLost)
             readTasks.insert(id);
         const auto position = positions.find(taskd->FieldByName("taskid").AsInteger());
         if (position == positions.end()) {
-            if (task.LostRows()) {
+            if (categoriesLost) {
                 hiddenTasks.insert(id);
                 ++hiddenTaskRows;
             }
@@ -141,7 +143,7 @@ std::vector<CategoryRows> ReadTaskTree() {
         task.Hides("taskd2",
                    CountTaskFiles([&](std::int32_t of) { return hiddenTasks.contains(of); }));
     }
-    if (taskd.LostRows()) {
+    if (tasksLost) {
         taskd.Hides("taskd2",
                     CountTaskFiles([&](std::int32_t of) { return !readTasks.contains(of); }));
     }
