@@ -6,6 +6,7 @@
 #include "platform/os/collation.h"
 #include "platform/os/mount_points.h"
 #include "platform/os/utf8.h"
+#include "shared/counting_read.h"
 #include "shared/open_table.h"
 #include "shared/tdm.h"
 #include "shared/text_fields.h"
@@ -69,6 +70,24 @@ void AppendFiles(std::int32_t id, const std::vector<rtaskupdown>& files) {
     }
 }
 
+// The file rows of the tasks `belongs` picks by id, counted for a damage message. A files
+// table that cannot be read at all counts 0: its own damage is told where it is read for its
+// own sake, and the task tree shows without it.
+template <class Belongs>
+std::int32_t CountTaskFiles(Belongs belongs) {
+    try {
+        OpenTable files(*dm->Ttaskd2);
+        std::int32_t count = 0;
+        for (files->First(); !files->Eof(); files->Next()) {
+            if (belongs(files->FieldByName("id").AsInteger()))
+                ++count;
+        }
+        return count;
+    } catch (const vesk::EDatabaseDamaged&) {
+        return 0;
+    }
+}
+
 }  // namespace
 
 bool IsDownloadType(const std::string& type) {
@@ -79,32 +98,54 @@ std::vector<CategoryRows> ReadTaskTree() {
     std::vector<CategoryRows> categories;
     // Where each category's id sits in `categories`; ids are the table's unique key.
     std::unordered_map<std::int32_t, std::size_t> positions;
-    {
-        OpenTable task(*dm->Ttask);
-        for (task->First(); !task->Eof(); task->Next()) {
-            CategoryRows category;
-            category.id = task->FieldByName("id").AsInteger();
-            category.name = task->FieldByName("name").AsString();
-            positions.emplace(category.id, categories.size());
-            categories.push_back(std::move(category));
-        }
+    CountingRead task(*dm->Ttask);
+    for (task->First(); !task->Eof(); task->Next()) {
+        CategoryRows category;
+        category.id = task->FieldByName("id").AsInteger();
+        category.name = task->FieldByName("name").AsString();
+        positions.emplace(category.id, categories.size());
+        categories.push_back(std::move(category));
     }
     // One walk over the tasks, each put under its category, so `taskd` is read once however
-    // many categories there are.
-    OpenTable taskd(*dm->Ttaskd);
+    // many categories there are. A task of no category is not shown; when the categories lost
+    // rows to damage, it is counted in their message with its files, and when the tasks lost
+    // rows, the files of no task read are counted in theirs.
+    CountingRead taskd(*dm->Ttaskd);
+    std::unordered_set<std::int32_t> hiddenTasks;
+    std::int32_t hiddenTaskRows = 0;
+    std::unordered_set<std::int32_t> readTasks;
+    const bool categoriesLost = task.LostRows();
+    const bool tasksLost = taskd.LostRows();
     for (taskd->First(); !taskd->Eof(); taskd->Next()) {
+        const std::int32_t id = taskd->FieldByName("id").AsInteger();
+        if (tasksLost)
+            readTasks.insert(id);
         const auto position = positions.find(taskd->FieldByName("taskid").AsInteger());
-        if (position == positions.end())
+        if (position == positions.end()) {
+            if (categoriesLost) {
+                hiddenTasks.insert(id);
+                ++hiddenTaskRows;
+            }
             continue;
+        }
         CategoryRows& category = categories[position->second];
         rtask record;
         record.taskid = category.id;
-        record.id = taskd->FieldByName("id").AsInteger();
+        record.id = id;
         record.name = taskd->FieldByName("name").AsString();
         record.ftp = taskd->FieldByName("ftp").AsString();
         record.type = taskd->FieldByName("type").AsString();
         record.common = taskd->FieldByName("common").AsString();
         category.tasks.push_back(std::move(record));
+    }
+    if (hiddenTaskRows > 0) {
+        task.Hides("taskd", hiddenTaskRows);
+        task.Hides("taskd2",
+                   CountTaskFiles([&](std::int32_t of) { return hiddenTasks.contains(of); }));
+    }
+    if (tasksLost) {
+        taskd.Hides("taskd2",
+                    CountTaskFiles([&](std::int32_t of) { return !readTasks.contains(of); }));
     }
     return categories;
 }

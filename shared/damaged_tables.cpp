@@ -1,7 +1,7 @@
 #include "shared/damaged_tables.h"
 
 #include <filesystem>
-#include <set>
+#include <map>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
@@ -24,9 +24,10 @@ void Tell(const std::string& text) {
 }
 
 // The damaged tables the user was told about since they were last written again, as file
-// and table name: a list read many times is named once.
-std::set<std::pair<std::string, std::string>>& Told() {
-    static std::set<std::pair<std::string, std::string>> told;
+// and table name, with how many rows of other tables their lost rows were told to hide: a
+// list read many times is named once, and again only when a read counts more hidden rows.
+std::map<std::pair<std::string, std::string>, std::int32_t>& Told() {
+    static std::map<std::pair<std::string, std::string>, std::int32_t> told;
     return told;
 }
 
@@ -120,11 +121,22 @@ void OpenForUse(vesk::TVeskTable& table, TableUse use) {
     }
     const bool salvaged = ReadsSalvaged(table);
     Open(table, salvaged);
+    if (salvaged && use == TableUse::kRead)
+        TellReadDamage(table, {});
+}
+
+void TellReadDamage(const vesk::TVeskTable& table, const std::vector<HiddenRows>& hidden) {
     const vesk::TSalvageResult& result = table.SalvageResult();
-    if (!salvaged || !result.Damaged)
+    if (!table.ReadSalvaged() || !result.Damaged)
         return;
-    if (Told().insert({FileOf(table), table.TableName()}).second)
-        Tell(PartlyReadText(table.TableName(), result.Kept, result.LeftOut, result.Damage));
+    std::int32_t hiddenRows = 0;
+    for (const HiddenRows& rows : hidden)
+        hiddenRows += rows.count;
+    const auto [told, first] = Told().try_emplace({FileOf(table), table.TableName()}, hiddenRows);
+    if (!first && hiddenRows <= told->second)
+        return;
+    told->second = hiddenRows;
+    Tell(PartlyReadText(table.TableName(), result.Kept, result.LeftOut, result.Damage, hidden));
 }
 
 void PrepareClosedWrite(vesk::TVeskTable& table) {

@@ -10,11 +10,12 @@
 //   the rows that can be read whole (ids and auto-increment values kept), tells the user once
 //   which list was written again, how many rows were kept and lost and where the copy is, and
 //   then lets the write go ahead.
-// The user is told through the notice the window installs (its status line, where it shows
-// its other errors); without one, nothing is shown. Damage that leaves nothing to read or
+// The user is told through the notice the window installs (the main window keeps each until
+// the user has read it whole); without one, nothing is shown. Damage that leaves nothing to read or
 // write again (a damaged table header) is thrown as EDamagedList, in the window's words.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "shared/table_words.h"
 
@@ -27,6 +28,9 @@ namespace shared {
 enum class TableUse {
     kRead,   // reads only: a damaged table opens on its readable rows
     kWrite,  // writes: a damaged table is written again from its readable rows first
+    // Reads as kRead, but the damage is told by TellReadDamage, once the reader has counted
+    // the rows of other tables that belong to the rows the damage lost (shared/counting_read.h).
+    kReadCounting,
 };
 
 // Where the window tells the user; an empty function shows nothing.
@@ -37,6 +41,12 @@ void SetTableNotice(TableNotice notice);
 // the table's damage leaves it unreadable (or, for kWrite, unwritable); other errors as Open
 // and as the rewrite throw them. The component is closed when it throws.
 void OpenForUse(vesk::TVeskTable& table, TableUse use);
+
+// Tells the damage of `table`, last opened for kReadCounting, as a read tells it, with the
+// readable rows of other tables that belong to its lost rows (`hidden`). A damaged table is
+// told once, as by a read, and again only when more of such rows are counted than were told.
+// Nothing for a sound table.
+void TellReadDamage(const vesk::TVeskTable& table, const std::vector<HiddenRows>& hidden);
 
 // For a write to the closed component `table` that does not open it (EmptyTable): a table
 // refused as damaged is written again first, as above. Nothing happens to a sound table.

@@ -419,7 +419,7 @@ TEST_F(DamagedTables, ADownloadWritesTheDamagedHistoryAgainAndIsRecorded) {
     EXPECT_FALSE(LoggedDamage(frame));
     TForm1& form = *form_;
     EXPECT_EQ(form.LastErrorText(),
-              "The history (History page): written again from the 0 entries that could still be "
+              "The history (History page): written again from the 0 transfers that could still be "
               "read; 1 could not. The damaged file is kept as '" +
                   folder_ + "all.dat.damaged'.");
     EXPECT_TRUE(std::filesystem::exists(folder_ + "all.dat.damaged"));
