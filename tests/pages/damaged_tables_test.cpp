@@ -32,6 +32,7 @@
 #include "mainwindow/history_tables.h"
 #include "platform/ui/handler_guard.h"
 #include "platform/ui/modal_result.h"
+#include "platform/ui/spin_edit.h"
 #include "platform/ui/testing/gtest_failure.h"
 #include "platform/ui/testing/modal_driver.h"
 #include "platform/ui/testing/scripted_ui.h"
@@ -548,12 +549,8 @@ TEST_F(DamagedTables, AConnectAsksBeforeDroppingSitesTheFileStillHolds) {
             EXPECT_EQ(ReadFileBytes(file), damaged);
             EXPECT_EQ(Copies(), std::vector<std::string>{});
         } else {
-            EXPECT_EQ(form_->LastErrorText().rfind(
-                          "The FTP site list: written again from the 1 sites that could still be "
-                          "read; 2 could not.",
-                          0),
-                      0u)
-                << form_->LastErrorText();
+            EXPECT_EQ(form_->LastErrorText(),
+                      shared::WrittenAgainText("ftpsite", 1, 2, file + ".damaged"));
             EXPECT_EQ(Copies(), std::vector<std::string>{"all.dat.damaged"});
             EXPECT_EQ(ReadFileBytes(file + ".damaged"), damaged);
             EXPECT_EQ(Column(*dm->Tftpsite, "name"), std::vector<std::string>{"local"});
@@ -677,6 +674,34 @@ TEST_F(DamagedTables, AQueueRunAsksOnceAboutADamagedHistoryAndGoesOnWithoutIt) {
         EXPECT_EQ(ReadFileBytes(target + name), ReadFileBytes(served + name)) << name;
     EXPECT_FALSE(LoggedDamage(frame));
     EXPECT_EQ(ReadFileBytes(file), damaged);
+    EXPECT_EQ(Copies(), std::vector<std::string>{});
+}
+
+// The ASCII extensions' first row moved onto the second: the Options dialog's OK asks before
+// it drops them; a no saves the dialog's other settings, closes it, tells the user that the
+// extensions were not written, and leaves them as they were.
+TEST_F(DamagedTables, TheOptionsDialogSavesTheRestWhenTheUserKeepsADamagedList) {
+    StoreSite(2121);
+    AddRow(*dm->Tascext, {{"ext", "TXT"}, {"tf", "True"}});
+    AddRow(*dm->Tascext, {{"ext", "HTM"}, {"tf", "True"}});
+    shared::testing::MoveRecordOffset(*dm->VeskDatabase1, "ascext", 0, 1);
+    const std::string file = folder_ + "all.dat";
+
+    TForm1& form = ShowForm();
+    ui::ScriptedUi boxes(ui::GtestFailure());
+    boxes.AnswerMessage(ui::mrNo);
+    driver_.Next([](QDialog& dialog) {
+        ui::Child<ui::SpinEdit>(dialog, "SpinEdit1").SetValue(45);
+        ui::ClickButton(dialog, "Button3");
+    });
+    form.SpeedButton1Click();
+    EXPECT_EQ(driver_.DialogsDriven(), 1);
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_EQ(boxes.Calls()[0].text, shared::QuestionText("ascext", 0, 2, file));
+    EXPECT_EQ(form.LastErrorText(), shared::DeclinedText("ascext"));
+    EXPECT_EQ(Column(*dm->Toption, "interval"), std::vector<std::string>{"45"});
+    const std::string problems = shared::testing::CheckedProblems(file);
+    EXPECT_NE(problems.find("table 'ascext'"), std::string::npos) << problems;
     EXPECT_EQ(Copies(), std::vector<std::string>{});
 }
 
