@@ -633,9 +633,10 @@ TEST_F(DamagedTables, AFailedRewriteIsToldAndItsCopyServesTheNextWrite) {
     EXPECT_EQ(Column(*dm->Tftpsite, "name"), (std::vector<std::string>{"local", "new"}));
 }
 
-// The history's first detail moved onto the second: a queue run's first transfer asks, as the
-// duplicate question does during a run; a no moves every file of that run and of the next one
-// byte for byte, asks no more, writes nothing to the file (no head either), and is told once.
+// The history's first detail moved by one byte (it no longer reads whole, though it is still
+// in the file): a queue run's first transfer asks, as the duplicate question does during a
+// run; a no moves every file of that run and of the next one byte for byte, asks no more,
+// writes nothing to the file (no head either), and is told once.
 TEST_F(DamagedTables, AQueueRunAsksOnceAboutADamagedHistoryAndGoesOnWithoutIt) {
     ftptest::PyftpdlibServer server("alice", "secret");
     const std::string served = server.account().local_folder;
@@ -662,7 +663,7 @@ TEST_F(DamagedTables, AQueueRunAsksOnceAboutADamagedHistoryAndGoesOnWithoutIt) {
     frame.StartQueueRun(false);
     EXPECT_TRUE(frame.FQueue.empty());
     ASSERT_EQ(boxes.Calls().size(), 1u);
-    EXPECT_EQ(boxes.Calls()[0].text, shared::QuestionText("hdital", 0, 2, file));
+    EXPECT_EQ(boxes.Calls()[0].text, shared::QuestionText("hdital", 1, 1, file));
     EXPECT_EQ(form_->LastErrorText(), shared::DeclinedText("hdital"));
     form_->ShowStatusText("");
     frame.AddQueueEntry(DownloadEntry("d.bin", target, 30002));
