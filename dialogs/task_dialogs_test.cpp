@@ -34,6 +34,8 @@
 #include "platform/ui/list_view.h"
 #include "platform/ui/modal_result.h"
 #include "platform/ui/owner_data_model.h"
+#include "shared/damaged_tables.h"
+#include "shared/table_words.h"
 #include "tools/table_listing.h"
 
 namespace dialogs::testing {
@@ -660,7 +662,16 @@ TEST_F(TaskDialogs, ACategoryDamagedOntoATaskStaysOutWhenATaskIsWritten) {
     values.ftp = "site";
     values.type = "Upload";
     values.files = {kA};
-    ASSERT_TRUE(tasks::AddTask(values).has_value());
+    // The task on the category's offset may still be in the file: dropping it is asked first.
+    std::vector<std::string> asked;
+    shared::SetTableQuestion([&asked](const std::string& text) {
+        asked.push_back(text);
+        return true;
+    });
+    const bool added = tasks::AddTask(values).has_value();
+    shared::SetTableQuestion(nullptr);
+    ASSERT_TRUE(added);
+    EXPECT_EQ(asked, std::vector<std::string>{shared::QuestionText("taskd", 0, 1, file)});
     // The task's old bytes stay held: the category on them is still refused, and read without
     // that row, until the categories are written again themselves.
     EXPECT_EQ(DumpedReadable(file, "task"), readable);
