@@ -706,5 +706,32 @@ TEST_F(DamagedTables, TheOptionsDialogSavesTheRestWhenTheUserKeepsADamagedList) 
     EXPECT_EQ(Copies(), std::vector<std::string>{});
 }
 
+// A write of the same list while its question is open (another page's queue run, say) is not
+// asked a second time: it is not written, and says why.
+TEST_F(DamagedTables, AWriteWhileTheQuestionIsOpenIsNotAskedAgain) {
+    StoreSite(2121);
+    AddRow(*dm->Tftpsite, {{"name", "a"}, {"address", "a.test"}});
+    AddRow(*dm->Tftpsite, {{"name", "b"}, {"address", "b.test"}});
+    shared::testing::MoveRecordOffset(*dm->VeskDatabase1, "ftpsite", 1, 1);
+    const std::string damaged = ReadFileBytes(folder_ + "all.dat");
+    int asked = 0;
+    std::string meanwhile;
+    shared::SetTableQuestion([&](const std::string&) {
+        ++asked;
+        try {
+            AddRow(*dm->Tftpsite, {{"name", "c"}, {"address", "c.test"}});
+        } catch (const shared::ETableNotWritten& error) {
+            meanwhile = error.what();
+        }
+        return false;
+    });
+    EXPECT_THROW(AddRow(*dm->Tftpsite, {{"name", "d"}, {"address", "d.test"}}),
+                 shared::ETableNotWritten);
+    shared::SetTableQuestion(nullptr);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(meanwhile, shared::AwaitingAnswerText("ftpsite"));
+    EXPECT_EQ(ReadFileBytes(folder_ + "all.dat"), damaged);
+}
+
 }  // namespace
 }  // namespace pagetest
