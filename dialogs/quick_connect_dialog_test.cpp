@@ -189,7 +189,7 @@ TEST_F(QuickConnect, ADamagedHistoryKeptAsItIsStillConnects) {
               ui::mrOk);
     EXPECT_EQ(host_.quickPages.size(), 1u);
     EXPECT_EQ(errors, std::vector<std::string>{shared::DeclinedText("quickftp")});
-    EXPECT_EQ(bytes(), damaged);
+    EXPECT_TRUE(bytes() == damaged) << "the file changed";
 }
 
 TEST_F(QuickConnect, ClearHistoryEmptiesTableAndListAndStaysOpen) {

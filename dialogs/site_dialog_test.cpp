@@ -542,7 +542,7 @@ TEST_F(SiteDialog, ANoToDroppingDamagedSitesKeepsTheChangeUnsavedAndSaysSo) {
     shared::SetTableQuestion(nullptr);
     EXPECT_EQ(asked.size(), 1u);
     EXPECT_EQ(errors, std::vector<std::string>{shared::DeclinedText("ftpsite")});
-    EXPECT_EQ(bytes(), damaged);
+    EXPECT_TRUE(bytes() == damaged) << "the file changed";
     EXPECT_EQ(host_.siteListLoads, 0);
 }
 

@@ -87,7 +87,7 @@ TEST_F(DamagedTableQuestionOnScreen, ANoToTheQuestionConnectsAndLeavesTheFileAsI
         Control::Of("status bar", "The FTP site list: not written, as you chose.*"), kAppear))
         << x.Dump();
     Exit(x);
-    EXPECT_EQ(ftptest::ReadFileBytes(File()), damaged);
+    EXPECT_TRUE(ftptest::ReadFileBytes(File()) == damaged) << "the file changed";
     EXPECT_EQ(Copies(), std::vector<std::string>{});
 }
 
@@ -115,7 +115,7 @@ TEST_F(DamagedTableQuestionOnScreen, NoCopyCanBeKeptTheSiteConnectsAndNothingIsL
         << x.Dump();
     EXPECT_GT(x.Screenshot(Build() + "zantrope-damaged-no-copy.png"), 50);
     Exit(x);
-    EXPECT_EQ(ftptest::ReadFileBytes(File()), damaged);
+    EXPECT_TRUE(ftptest::ReadFileBytes(File()) == damaged) << "the file changed";
     EXPECT_EQ(Copies(), std::vector<std::string>{"all.dat.damaged.tmp"});
     EXPECT_TRUE(std::filesystem::is_empty(File() + ".damaged.tmp"));
 }

@@ -538,7 +538,7 @@ TEST_F(DamagedTables, AConnectAsksBeforeDroppingSitesTheFileStillHolds) {
         EXPECT_EQ(boxes.Calls()[0].text, shared::QuestionText("ftpsite", 1, 2, file));
         if (!yes) {
             EXPECT_EQ(form_->LastErrorText(), shared::DeclinedText("ftpsite"));
-            EXPECT_EQ(ReadFileBytes(file), damaged);
+            EXPECT_TRUE(ReadFileBytes(file) == damaged) << "the file changed";
             EXPECT_EQ(Copies(), std::vector<std::string>{});
             // The next connect is not asked again (a second box would fail the script).
             frame.ToolButton17Click();
@@ -546,13 +546,14 @@ TEST_F(DamagedTables, AConnectAsksBeforeDroppingSitesTheFileStillHolds) {
             frame.ToolButton17Click();
             EXPECT_TRUE(Lists(frame));
             EXPECT_EQ(boxes.Calls().size(), 1u);
-            EXPECT_EQ(ReadFileBytes(file), damaged);
+            EXPECT_TRUE(ReadFileBytes(file) == damaged) << "the file changed";
             EXPECT_EQ(Copies(), std::vector<std::string>{});
         } else {
             EXPECT_EQ(form_->LastErrorText(),
                       shared::WrittenAgainText("ftpsite", 1, 2, file + ".damaged"));
             EXPECT_EQ(Copies(), std::vector<std::string>{"all.dat.damaged"});
-            EXPECT_EQ(ReadFileBytes(file + ".damaged"), damaged);
+            EXPECT_TRUE(ReadFileBytes(file + ".damaged") == damaged)
+                << "the copy is not the damaged file";
             EXPECT_EQ(Column(*dm->Tftpsite, "name"), std::vector<std::string>{"local"});
             EXPECT_NE(SiteColumn("local", "zdate"), "");
             EXPECT_EQ(VeskCheck(file), "");
@@ -579,7 +580,7 @@ TEST_F(DamagedTables, AConnectGoesAheadWhenNoCopyCanBeKept) {
     EXPECT_EQ(
         form_->LastErrorText(),
         shared::CopyFailedText("ftpsite", file, std::make_error_code(std::errc::is_a_directory)));
-    EXPECT_EQ(ReadFileBytes(file), damaged);
+    EXPECT_TRUE(ReadFileBytes(file) == damaged) << "the file changed";
     EXPECT_EQ(Copies(), std::vector<std::string>{"all.dat.damaged.tmp"});
     EXPECT_TRUE(std::filesystem::is_empty(file + ".damaged.tmp"));
 
@@ -590,7 +591,7 @@ TEST_F(DamagedTables, AConnectGoesAheadWhenNoCopyCanBeKept) {
     EXPECT_TRUE(Lists(frame));
     EXPECT_EQ(form_->LastErrorText(), shared::WrittenAgainText("ftpsite", 1, 1, file + ".damaged"));
     EXPECT_EQ(Copies(), std::vector<std::string>{"all.dat.damaged"});
-    EXPECT_EQ(ReadFileBytes(file + ".damaged"), damaged);
+    EXPECT_TRUE(ReadFileBytes(file + ".damaged") == damaged) << "the copy is not the damaged file";
     EXPECT_EQ(VeskCheck(file), "");
 }
 
@@ -622,14 +623,14 @@ TEST_F(DamagedTables, AFailedRewriteIsToldAndItsCopyServesTheNextWrite) {
                 << text;
         }
         EXPECT_EQ(Copies(), std::vector<std::string>{"all.dat.damaged"}) << attempt;
-        EXPECT_EQ(ReadFileBytes(file), damaged);
+        EXPECT_TRUE(ReadFileBytes(file) == damaged) << "the file changed";
     }
     dm->Tftpsite->SetReadOnly(false);
     TForm1& form = ShowForm();
     dialogs::SiteTable(*dm->Tftpsite).Add(added, "2026-12-13 05:00:00");
     EXPECT_EQ(form.LastErrorText(), shared::WrittenAgainText("ftpsite", 1, 1, file + ".damaged"));
     EXPECT_EQ(Copies(), std::vector<std::string>{"all.dat.damaged"});
-    EXPECT_EQ(ReadFileBytes(file + ".damaged"), damaged);
+    EXPECT_TRUE(ReadFileBytes(file + ".damaged") == damaged) << "the copy is not the damaged file";
     EXPECT_EQ(Column(*dm->Tftpsite, "name"), (std::vector<std::string>{"local", "new"}));
 }
 
@@ -674,7 +675,7 @@ TEST_F(DamagedTables, AQueueRunAsksOnceAboutADamagedHistoryAndGoesOnWithoutIt) {
     for (const std::string& name : names)
         EXPECT_EQ(ReadFileBytes(target + name), ReadFileBytes(served + name)) << name;
     EXPECT_FALSE(LoggedDamage(frame));
-    EXPECT_EQ(ReadFileBytes(file), damaged);
+    EXPECT_TRUE(ReadFileBytes(file) == damaged) << "the file changed";
     EXPECT_EQ(Copies(), std::vector<std::string>{});
 }
 
@@ -730,7 +731,7 @@ TEST_F(DamagedTables, AWriteWhileTheQuestionIsOpenIsNotAskedAgain) {
     shared::SetTableQuestion(nullptr);
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(meanwhile, shared::AwaitingAnswerText("ftpsite"));
-    EXPECT_EQ(ReadFileBytes(folder_ + "all.dat"), damaged);
+    EXPECT_TRUE(ReadFileBytes(folder_ + "all.dat") == damaged) << "the file changed";
 }
 
 }  // namespace
