@@ -57,16 +57,16 @@ void SetLocalFolder(vesk::TField& field, const std::string& local) {
     field.SetAsString(folder);
 }
 
-void AppendFiles(std::int32_t id, const std::vector<rtaskupdown>& files) {
-    OpenTable table(*dm->Ttaskd2, shared::TableUse::kWrite);
+// Appends `files` as task `id`'s rows to the open file table.
+void AppendFiles(vesk::TVeskTable& table, std::int32_t id, const std::vector<rtaskupdown>& files) {
     for (const rtaskupdown& file : files) {
-        table->Append();
-        table->FieldByName("id").SetAsInteger(id);
-        SetText(*table, "files", file.files);
-        SetLocalFolder(table->FieldByName("local"), file.local);
-        SetText(*table, "ftp", file.ftp);
-        table->FieldByName("isfolder").SetAsBoolean(file.isfolder);
-        table->Post();
+        table.Append();
+        table.FieldByName("id").SetAsInteger(id);
+        SetText(table, "files", file.files);
+        SetLocalFolder(table.FieldByName("local"), file.local);
+        SetText(table, "ftp", file.ftp);
+        table.FieldByName("isfolder").SetAsBoolean(file.isfolder);
+        table.Post();
     }
 }
 
@@ -187,41 +187,37 @@ bool UpdateCategory(std::int32_t id, const std::string& name, const std::string&
     return true;
 }
 
+// The writes below open every table they write before writing any: a damaged one that is not
+// written again (shared::ETableNotWritten) then stops the change before a part of it is made.
+
 void DeleteCategory(std::int32_t id) {
+    OpenTable tasks(*dm->Ttaskd, shared::TableUse::kWrite);
+    OpenTable files(*dm->Ttaskd2, shared::TableUse::kWrite);
     {
         OpenTable table(*dm->Ttask, shared::TableUse::kWrite);
         if (table->Locate("id", id))
             table->Delete();
     }
     std::unordered_set<std::int32_t> taskIds;
-    {
-        OpenTable table(*dm->Ttaskd);
-        for (table->First(); !table->Eof(); table->Next()) {
-            if (table->FieldByName("taskid").AsInteger() == id)
-                taskIds.insert(table->FieldByName("id").AsInteger());
-        }
+    for (tasks->First(); !tasks->Eof(); tasks->Next()) {
+        if (tasks->FieldByName("taskid").AsInteger() == id)
+            taskIds.insert(tasks->FieldByName("id").AsInteger());
     }
     if (taskIds.empty())
         return;
     // Each table is walked once, whatever the number of tasks: file rows first, as DeleteTask
     // does, so a failure never leaves file rows whose task is gone.
-    {
-        OpenTable table(*dm->Ttaskd2, shared::TableUse::kWrite);
-        DeleteRowsWhere(*table, "id",
-                        [&taskIds](std::int32_t value) { return taskIds.contains(value); });
-    }
-    OpenTable table(*dm->Ttaskd, shared::TableUse::kWrite);
-    DeleteRowsOf(*table, "taskid", id);
+    DeleteRowsWhere(*files, "id",
+                    [&taskIds](std::int32_t value) { return taskIds.contains(value); });
+    DeleteRowsOf(*tasks, "taskid", id);
 }
 
 void DeleteTask(std::int32_t id) {
-    {
-        OpenTable table(*dm->Ttaskd2, shared::TableUse::kWrite);
-        DeleteRowsOf(*table, "id", id);
-    }
-    OpenTable table(*dm->Ttaskd, shared::TableUse::kWrite);
-    if (table->Locate("id", id))
-        table->Delete();
+    OpenTable tasks(*dm->Ttaskd, shared::TableUse::kWrite);
+    OpenTable files(*dm->Ttaskd2, shared::TableUse::kWrite);
+    DeleteRowsOf(*files, "id", id);
+    if (tasks->Locate("id", id))
+        tasks->Delete();
 }
 
 std::vector<rtaskupdown> ReadTaskFiles(std::int32_t id) {
@@ -252,6 +248,7 @@ std::string StoredLocalFolder(const std::string& local) {
 std::optional<std::int32_t> AddTask(const TaskValues& values) {
     if (!CategoryExists(values.categoryId))
         return std::nullopt;
+    OpenTable files(*dm->Ttaskd2, shared::TableUse::kWrite);
     std::int32_t id = 0;
     {
         // The table's order is its primary index on id, so the new row is current after the
@@ -261,13 +258,14 @@ std::optional<std::int32_t> AddTask(const TaskValues& values) {
         WriteTask(*table, values);
         id = table->FieldByName("id").AsInteger();
     }
-    AppendFiles(id, values.files);
+    AppendFiles(*files, id, values.files);
     return id;
 }
 
 bool UpdateTask(std::int32_t id, const TaskValues& values) {
     if (!CategoryExists(values.categoryId))
         return false;
+    OpenTable files(*dm->Ttaskd2, shared::TableUse::kWrite);
     {
         OpenTable table(*dm->Ttaskd, shared::TableUse::kWrite);
         if (!table->Locate("id", id))
@@ -275,11 +273,8 @@ bool UpdateTask(std::int32_t id, const TaskValues& values) {
         table->Edit();
         WriteTask(*table, values);
     }
-    {
-        OpenTable table(*dm->Ttaskd2, shared::TableUse::kWrite);
-        DeleteRowsOf(*table, "id", id);
-    }
-    AppendFiles(id, values.files);
+    DeleteRowsOf(*files, "id", id);
+    AppendFiles(*files, id, values.files);
     return true;
 }
 

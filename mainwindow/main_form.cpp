@@ -42,6 +42,7 @@
 #include "platform/ftp/id_exceptions.h"
 #include "platform/os/program_folder.h"
 #include "platform/ui/help_service.h"
+#include "platform/ui/modal_result.h"
 #include "platform/ui/qt_text.h"
 #include "platform/ui/shared_icons.h"
 #include "platform/ui/shell_list_view.h"
@@ -74,6 +75,12 @@ TForm1::TForm1(std::string programFolder, QWidget* parent)
     // until the user has read it.
     notices_ = new TDamageNotices(*this);
     shared::SetTableNotice([this](const std::string& text) { TellDamage(text); });
+    // Dropping rows a damaged list may still hold is asked in a box, also during a queue run,
+    // as the duplicate question is.
+    shared::SetTableQuestion([](const std::string& text) {
+        return ui::MessageDlg(text, ui::MessageKind::kConfirmation, ui::mbYes | ui::mbNo) ==
+               ui::mrYes;
+    });
 
     auto* central = new QWidget(this);
     auto* column = new QVBoxLayout(central);
@@ -194,6 +201,7 @@ TForm1::~TForm1() {
     // handler goes back first for the same reason.
     errorHandler_.reset();
     shared::SetTableNotice(nullptr);
+    shared::SetTableQuestion(nullptr);
     sites_->OnOpenSite = nullptr;
     sites_->OnSiteRenamed = nullptr;
     pages_->OnNewSitePage = nullptr;

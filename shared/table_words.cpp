@@ -1,6 +1,7 @@
 #include "shared/table_words.h"
 
 #include <array>
+#include <cerrno>
 #include <string_view>
 
 namespace shared {
@@ -144,6 +145,68 @@ std::string WrittenAgainText(const std::string& tableName, std::int32_t kept, st
     return std::string(words.list) + ": written again from the " + Counted(words, kept) +
            " that could still be read; " + lostText + ". The damaged file is kept as '" + copy +
            "'.";
+}
+
+std::string QuestionText(const std::string& tableName, std::int32_t kept, std::int32_t dropped,
+                         const std::string& file) {
+    const TableWords words = WordsFor(tableName);
+    const std::string list = words.list;
+    return list + " is damaged: " + Counted(words, kept) + " can still be read whole; " +
+           std::to_string(dropped) +
+           " cannot, though they may still be in the file.\n\nTo save a change to it, the list is "
+           "written again from the " +
+           Counted(words, kept) + " alone, and the other " + std::to_string(dropped) +
+           " are dropped from it. A copy of the file '" + file +
+           "' as it is now is kept beside it first.\n\nWrite the list again now? With No, "
+           "nothing is written to it until the program is started again; everything else "
+           "goes ahead.";
+}
+
+std::string DeclinedText(const std::string& tableName) {
+    return std::string(WordsFor(tableName).list) +
+           ": not written, as you chose: it stays as it is, damaged, and no change to it is "
+           "saved until the program is started again. Everything else goes ahead.";
+}
+
+std::string AwaitingAnswerText(const std::string& tableName) {
+    return std::string(WordsFor(tableName).list) +
+           ": not written: it waits for your answer to the question about its damage.";
+}
+
+std::string CopyFailedText(const std::string& tableName, const std::string& file,
+                           std::error_code cause) {
+    std::string because;
+    std::string remedy;
+    if (cause == std::errc::no_space_on_device || cause.value() == EDQUOT) {
+        because = "the disk is full";
+        remedy = "Free some space on that disk.";
+    } else if (cause == std::errc::read_only_file_system) {
+        because = "the disk is read-only";
+        remedy = "Keep the file on a disk that can be written.";
+    } else if (cause == std::errc::permission_denied ||
+               cause == std::errc::operation_not_permitted) {
+        because = "its folder may not be written";
+        remedy = "Allow writing in that folder.";
+    } else {
+        because = "the system said: " + cause.message();
+        remedy = "Check that folder and its disk.";
+    }
+    return std::string(WordsFor(tableName).list) + ": not written: no copy of the damaged file '" +
+           file + "' could be kept beside it, because " + because +
+           ". The list is written again only with a copy kept, so nothing was written to it and "
+           "the file is as it was. " +
+           remedy + " The next change to the list tries again.";
+}
+
+std::string RewriteFailedText(const std::string& tableName, const std::string& cause,
+                              const std::string& copy) {
+    return std::string(WordsFor(tableName).list) +
+           ": could not be written again, so nothing was written to it and it stays as it "
+           "was. The damaged file is kept as '" +
+           copy +
+           "'. Free some space on the disk or check its folder; the next change to the "
+           "list tries again. Details: " +
+           cause;
 }
 
 }  // namespace shared

@@ -5,6 +5,7 @@
 // detail.
 #include <cstdint>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "engine/db_error.h"
@@ -54,5 +55,20 @@ std::string PartlyReadText(const std::string& tableName, std::int32_t kept, std:
 // "<lost> could not".
 std::string WrittenAgainText(const std::string& tableName, std::int32_t kept, std::int32_t lost,
                              const std::string& copy);
+
+// The question before a write drops rows the file may still hold: the list, the rows kept, the
+// rows dropped, the copy kept of `file`, and what no means.
+std::string QuestionText(const std::string& tableName, std::int32_t kept, std::int32_t dropped,
+                         const std::string& file);
+// "<list>: not written, as you chose: ..." (the user said no).
+std::string DeclinedText(const std::string& tableName);
+// "<list>: not written: it waits for your answer ..." (asked meanwhile).
+std::string AwaitingAnswerText(const std::string& tableName);
+// No copy of `file` could be kept: the list, the cause in plain words, what to do.
+std::string CopyFailedText(const std::string& tableName, const std::string& file,
+                           std::error_code cause);
+// The rewrite failed with `cause` (an error's text); the copy kept is `copy`.
+std::string RewriteFailedText(const std::string& tableName, const std::string& cause,
+                              const std::string& copy);
 
 }  // namespace shared
