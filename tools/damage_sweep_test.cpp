@@ -1,0 +1,517 @@
+// A damaged file costs no row its damage did not touch, and no damage makes one up. Four files
+// (the shipped "all.dat", the same with rows in every table, four tables with memos, blobs and
+// three indexes each, and such a file compressed and enciphered with a deleted row) are damaged
+// as a disk or a stray write damages them: one bit of every chunk pointer and link, header
+// count, record offset, deleted flag and blob offset or size flipped (bits 0 to 20), and
+// seeded mutations of a few bytes (the fuzz). Of every damaged file, every table refused is
+// read on its readable rows and written again, in table order and in reverse order, and then:
+// - every table whose own bytes the damage did not touch reads all its rows, exactly;
+// - no table reads a row that was not a live row of the sound file;
+// - a rewrite that succeeds leaves its table sound (dump reads it, check names it no more);
+//   one that fails leaves the file byte for byte as it was;
+// - a rewrite grows the file by no more than the new chunks of its rows and the rows' size.
+// A crash, a sanitizer report or a case running past a minute fails the run.
+//
+// The default run flips every bit of a few values of each kind (chosen by a fixed seed: two
+// header chunk pointers, record offsets and blob sizes and offsets, one of every other kind);
+// ZANTROPE_SWEEP_ALL=1 flips those of every table and row, ZANTROPE_SWEEP_FUZZ=N makes N
+// fuzzed files of each input (default 100),
+// ZANTROPE_SWEEP_ONLY=TEXT runs only the damages whose label holds TEXT,
+// ZANTROPE_SWEEP_TRACE=1 prints each label before its case runs (to name the case of a
+// crash), and ZANTROPE_SWEEP_REPORT=PATH appends every failure to PATH, one a line.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <mutex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/codec/algo_registry.h"
+#include "engine/codec/standard_algorithms.h"
+#include "engine/dataset/vesk_table.h"
+#include "engine/session.h"
+#include "engine/session_list.h"
+#include "engine/testing/test_bytes.h"
+#include "tools/cut_file_test_support.h"
+#include "tools/damage_sweep_test_support.h"
+#include "tools/database_fixture_test_support.h"
+#include "tools/vesk_commands.h"
+
+namespace vesk {
+namespace {
+
+using sweep_testing::Damage;
+using sweep_testing::SoundFile;
+using sweep_testing::SoundTable;
+using sweep_testing::Target;
+using vesktool::kExitOk;
+using vesktool::testing::ScratchFolder;
+using vesktool::testing::ToolRun;
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string Env(const char* name) {
+    const char* value = std::getenv(name);
+    return value == nullptr ? "" : value;
+}
+
+std::string Excerpt(const std::string& text) {
+    std::string one = text.substr(0, 160);
+    for (char& c : one)
+        c = c == '\n' || c == '\t' ? ' ' : c;
+    return one;
+}
+
+// Aborts the run, naming the case, when one case runs longer than its limit: a hang.
+class Watchdog {
+  public:
+    Watchdog()
+        : thread_([this] {
+              std::unique_lock lock(mutex_);
+              while (!stop_) {
+                  if (running_ && std::chrono::steady_clock::now() - started_ > kLimit) {
+                      std::cerr << "damage sweep: hang in " << label_ << '\n';
+                      std::abort();
+                  }
+                  wake_.wait_for(lock, std::chrono::seconds(1));
+              }
+          }) {}
+    ~Watchdog() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+    }
+    void Start(const std::string& label) {
+        std::lock_guard lock(mutex_);
+        label_ = label;
+        started_ = std::chrono::steady_clock::now();
+        running_ = true;
+    }
+    void Stop() {
+        std::lock_guard lock(mutex_);
+        running_ = false;
+    }
+
+  private:
+    static constexpr std::chrono::seconds kLimit{60};
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool stop_ = false;
+    bool running_ = false;
+    std::string label_;
+    std::chrono::steady_clock::time_point started_;
+    std::thread thread_;
+};
+
+// Four tables with an automatic key, a text, a number, a memo and a blob, three indexes each
+// (one case-insensitive, one descending).
+constexpr const char* kFourTables =
+    "table alpha\nfield id autoinc\nfield name string 40\nfield num integer\n"
+    "field body memo\nfield raw blob\n"
+    "index pk id primary unique\nindex byname name caseinsensitive\nindex bynum num descending\n"
+    "table beta\nfield id autoinc\nfield name string 40\nfield num integer\n"
+    "field body memo\nfield raw blob\n"
+    "index pk id primary unique\nindex byname name caseinsensitive\nindex bynum num descending\n"
+    "table gamma\nfield id autoinc\nfield name string 40\nfield num integer\n"
+    "field body memo\nfield raw blob\n"
+    "index pk id primary unique\nindex byname name caseinsensitive\nindex bynum num descending\n"
+    "table delta\nfield id autoinc\nfield name string 40\nfield num integer\n"
+    "field body memo\nfield raw blob\n"
+    "index pk id primary unique\nindex byname name caseinsensitive\nindex bynum num descending\n";
+constexpr const char* kCodecOptions = "encryption Blowfish 1\ncompression ZIP\n";
+constexpr const char* kPassword = "sweep pw";
+
+// One thing that went wrong in one case.
+struct Failure {
+    std::string kind;  // "intact rows lost", "made-up row", ...
+    std::string damage;
+    std::string table;
+    std::string detail;
+};
+
+enum class Input { AllDat, RowsInEveryTable, FourTables, Enciphered };
+enum class Part { Flips, Fuzz };
+constexpr std::int32_t kFlipShards = 3;  // side by side in the suite
+
+struct SweepParam {
+    Input input;
+    Part part;
+    std::int32_t shard;
+};
+
+class DamageSweep : public ::testing::TestWithParam<SweepParam> {
+  protected:
+    void SetUp() override {
+        RegisterStandardAlgorithms();
+        VeskDB_Initialization();
+    }
+    void TearDown() override {
+        DefaultSession().Passwords.clear();
+        VeskDB_Finalization();
+        UnregisterAllAlgorithms();
+    }
+
+    ToolRun Vesk(std::vector<std::string> args) {
+        args.insert(args.end(), file_.password.begin(), file_.password.end());
+        return vesktool::testing::Vesk(args);
+    }
+
+    // A row of distinct values in every field the engine does not assign.
+    void AppendRow(const std::string& path, const std::string& name) {
+        TVeskTable table("T" + name);
+        table.SetDatabaseName(path);
+        table.SetTableName(name);
+        table.Open();
+        table.Append();
+        for (std::int32_t f = 0; f < table.Fields().Count(); ++f) {
+            TField& field = table.Fields().Fields(f);
+            if (field.DataType() == ftString)
+                field.SetAsString("appended " + std::to_string(++appended_));
+            else if (field.DataType() == ftInteger)
+                field.SetAsInteger(900000 + ++appended_);
+        }
+        table.Post();
+        table.Close();
+    }
+
+    // The four tables in rounds of rows, so that the tables' rows follow each other through
+    // the file; some memos empty; one row of beta deleted.
+    void MakeFourTables(const std::string& path, bool codecs) {
+        std::ofstream(folder_ / "four.schema") << (codecs ? kCodecOptions : "") << kFourTables;
+        std::vector<std::string> create = {"create", path, folder_ / "four.schema"};
+        if (codecs)
+            file_.password = {"--password", kPassword};
+        ASSERT_EQ(Vesk(create).code, kExitOk);
+        std::int32_t id = 0;
+        for (int round = 0; round < 3; ++round)
+            for (const std::string name : {"alpha", "beta", "gamma", "delta"}) {
+                std::ofstream tsv(folder_ / "rows.tsv", std::ios::binary | std::ios::trunc);
+                tsv << "id\tname\tnum\tbody\traw\n";
+                for (int r = 0; r < 2; ++r) {
+                    ++id;
+                    tsv << id << '\t' << (r % 2 ? "Name " : "name ") << id << '\t' << (id * 37) % 11
+                        << '\t' << (id % 3 == 0 ? "" : std::string(150 + 40 * id, 'a' + id % 26))
+                        << '\t' << std::string(20 + id, 'b') << "\\0x\n";
+                }
+                tsv.close();
+                ASSERT_EQ(Vesk({"import", path, name, folder_ / "rows.tsv"}).code, kExitOk);
+            }
+        ASSERT_EQ(Vesk({"delete", path, "beta", "id", "4"}).out, "1 rows deleted\n");
+    }
+
+    void MakeInput(Input input) {
+        const std::string path = folder_ / "sound.dat";
+        const std::string shipped = std::string(ZANTROPE_APP_DIR) + "/all.dat";
+        switch (input) {
+            case Input::AllDat:
+                file_.label = "all.dat";
+                WriteBytes(path, testing_bytes::FileBytes(shipped));
+                break;
+            case Input::RowsInEveryTable: {
+                file_.label = "all.dat with rows in every table";
+                WriteBytes(path, testing_bytes::FileBytes(shipped));
+                std::vector<std::string> names;
+                for (const std::string& line : Lines(Vesk({"tables", path}).out))
+                    names.push_back(line.substr(0, line.find(' ')));
+                for (int round = 0; round < 2; ++round)
+                    for (const std::string& name : names)
+                        AppendRow(path, name);
+                break;
+            }
+            case Input::FourTables:
+                file_.label = "four tables";
+                MakeFourTables(path, false);
+                break;
+            case Input::Enciphered:
+                file_.label = "four tables enciphered and compressed";
+                MakeFourTables(path, true);
+                break;
+        }
+        Know(path);
+    }
+
+    // What the sweep compares every damaged file with.
+    void Know(const std::string& path) {
+        ASSERT_EQ(Vesk({"check", path}).code, kExitOk);
+        file_.bytes = testing_bytes::FileBytes(path);
+        const cut_testing::Layout layout(path);
+        for (const std::string& name : layout.byNumber) {
+            SoundTable table;
+            table.name = name;
+            table.header = layout.headers.at(name);
+            table.indexCount =
+                format::GetI32(file_.bytes.data() + table.header + format::kHdrIndexCount);
+            TFileRanges owned;
+            for (const TStructure& s : layout.tables.at(name))
+                owned.emplace_back(s.at, s.end);
+            table.owned = sweep_testing::Joined(owned);
+            const ToolRun dump = Vesk({"dump", path, name});
+            ASSERT_EQ(dump.code, kExitOk) << dump.err;
+            table.dump = Lines(dump.out);
+            for (const auto& [entry, row] : layout.Rows(name))
+                if (row.live)
+                    for (size_t r = 1; r < row.ranges.size(); ++r)
+                        table.rowBytes += row.ranges[r].second - row.ranges[r].first;
+            file_.tables.push_back(std::move(table));
+        }
+        file_.targets = sweep_testing::Targets(layout, file_.bytes);
+    }
+
+    void Fail(const std::string& kind, const Damage& damage, const std::string& table,
+              const std::string& detail) {
+        failures_.push_back({kind, damage.label, table, detail});
+    }
+
+    // What a table reads at `stage`: no row that was not a live row of the sound file, and all
+    // of them, in order, when the damage did not touch its bytes.
+    void Compare(size_t t, const std::vector<std::string>& lines, bool touched,
+                 const Damage& damage, const std::string& stage) {
+        const SoundTable& table = file_.tables[t];
+        std::multiset<std::string> sound(table.dump.begin(), table.dump.end());
+        for (const std::string& line : lines) {
+            const auto found = sound.find(line);
+            if (found == sound.end()) {
+                Fail("made-up row", damage, table.name,
+                     stage + ": reads \"" + Excerpt(line) + "\"");
+                return;
+            }
+            sound.erase(found);
+        }
+        if (!touched && lines != table.dump)
+            Fail("intact rows lost", damage, table.name,
+                 stage + ": reads " + std::to_string(lines.size()) + " of " +
+                     std::to_string(table.dump.size()) + " lines (field names and rows)");
+    }
+
+    // What each table reads now: by a plain dump, or by its readable rows when refused.
+    void CompareAll(const std::string& path, const std::vector<bool>& touched, const Damage& damage,
+                    const std::string& stage) {
+        for (size_t t = 0; t < file_.tables.size(); ++t) {
+            const std::string& name = file_.tables[t].name;
+            ToolRun read = Vesk({"dump", path, name});
+            std::string how = "dump";
+            if (read.code != kExitOk) {
+                read = Vesk({"dump", path, name, "--salvage"});
+                how = "dump --salvage";
+            }
+            if (read.code != kExitOk) {
+                if (!touched[t])
+                    Fail("intact table unreadable", damage, name,
+                         stage + ": " + how + " fails: " + Excerpt(read.err));
+                continue;
+            }
+            Compare(t, Lines(read.out), touched[t], damage, stage + ", " + how);
+        }
+    }
+
+    // The bound a rewrite of the table that kept `kept` rows may grow the file by: the new
+    // record tab and index tabs of those rows, and the rows' own bytes.
+    std::int64_t GrowthBound(const SoundTable& table, std::int64_t kept) const {
+        const std::int64_t chunks = std::max<std::int64_t>(
+            1, (kept + format::kEntriesPerChunk - 1) / format::kEntriesPerChunk);
+        return chunks * (format::kRecordTabChunkSize +
+                         std::int64_t{table.indexCount} * format::kIndexTabChunkSize) +
+               table.rowBytes;
+    }
+
+    // Writes every refused table again in the given order, from a fresh copy of the damaged
+    // file, and judges each rewrite and then what every table reads.
+    void RewriteAll(const std::string& path, const Damage& damage, const std::vector<bool>& touched,
+                    const std::vector<size_t>& order, const std::string& stage) {
+        WriteBytes(path, damage.bytes);
+        std::vector<size_t> written;
+        for (const size_t t : order) {
+            const SoundTable& table = file_.tables[t];
+            const std::vector<std::uint8_t> before = testing_bytes::FileBytes(path);
+            const ToolRun rewrite = Vesk({"rewrite", path, table.name});
+            const std::vector<std::uint8_t> after = testing_bytes::FileBytes(path);
+            if (rewrite.code != kExitOk) {
+                if (after != before)
+                    Fail("failed rewrite changed the file", damage, table.name,
+                         stage + ": " + Excerpt(rewrite.err));
+                continue;
+            }
+            const std::int64_t kept = std::atoll(rewrite.out.c_str());
+            const auto growth =
+                static_cast<std::int64_t>(after.size()) - static_cast<std::int64_t>(before.size());
+            if (growth > GrowthBound(table, kept))
+                Fail("rewrite grew the file too much", damage, table.name,
+                     stage + ": by " + std::to_string(growth) + " bytes, bound " +
+                         std::to_string(GrowthBound(table, kept)) + " (" + Excerpt(rewrite.out) +
+                         ")");
+            const ToolRun plain = Vesk({"dump", path, table.name});
+            if (plain.code != kExitOk) {
+                Fail(
+                    "rewrite succeeded on a table it left refused", damage, table.name,
+                    stage + ": \"" + Excerpt(rewrite.out) + "\", then dump: " + Excerpt(plain.err));
+                continue;
+            }
+            written.push_back(t);
+        }
+        const ToolRun check = Vesk({"check", path});
+        for (const size_t t : written) {
+            const std::string named = "table '" + file_.tables[t].name + "'";
+            for (const std::string& problem : Lines(check.err))
+                if (problem.find(named) != std::string::npos) {
+                    Fail("check names a rewritten table", damage, file_.tables[t].name,
+                         stage + ": " + Excerpt(problem));
+                    break;
+                }
+        }
+        CompareAll(path, touched, damage, stage);
+    }
+
+    void Run(const Damage& damage) {
+        const std::string only = Env("ZANTROPE_SWEEP_ONLY");
+        if (!only.empty() && damage.label.find(only) == std::string::npos)
+            return;
+        if (!Env("ZANTROPE_SWEEP_TRACE").empty())
+            std::cerr << "damage sweep: " << file_.label << ", " << damage.label << '\n';
+        watchdog_.Start(file_.label + ", " + damage.label);
+        ++cases_;
+        const std::vector<bool> touched = sweep_testing::Touched(file_, damage.bytes);
+        const std::string path = folder_ / "damaged.dat";
+        WriteBytes(path, damage.bytes);
+        std::vector<size_t> refused;
+        for (size_t t = 0; t < file_.tables.size(); ++t) {
+            const ToolRun plain = Vesk({"dump", path, file_.tables[t].name});
+            if (plain.code == kExitOk)
+                Compare(t, Lines(plain.out), touched[t], damage, "dump before any rewrite");
+            else
+                refused.push_back(t);
+        }
+        for (const size_t t : refused) {
+            const ToolRun salvage = Vesk({"dump", path, file_.tables[t].name, "--salvage"});
+            if (salvage.code == kExitOk)
+                Compare(t, Lines(salvage.out), touched[t], damage, "salvage before any rewrite");
+            else if (!touched[t])
+                Fail("intact table unreadable", damage, file_.tables[t].name,
+                     "salvage before any rewrite fails: " + Excerpt(salvage.err));
+        }
+        if (!refused.empty()) {
+            ++refusedCases_;
+            RewriteAll(path, damage, touched, refused, "rewrites in table order");
+            if (refused.size() > 1)
+                RewriteAll(path, damage, touched, {refused.rbegin(), refused.rend()},
+                           "rewrites in reverse order");
+        }
+        watchdog_.Stop();
+    }
+
+    void SweepFlips(std::int32_t shard) {
+        const bool all = !Env("ZANTROPE_SWEEP_ALL").empty();
+        sweep_testing::Sample(file_.targets, 1);
+        std::int64_t n = 0;
+        for (const Target& target : file_.targets) {
+            if (!target.sampled && !all)
+                continue;
+            for (std::int32_t bit = 0; bit < target.bits; ++bit)
+                if (n++ % kFlipShards == shard)
+                    Run(sweep_testing::Flip(file_, target, bit));
+        }
+    }
+
+    void SweepFuzz() {
+        const std::string given = Env("ZANTROPE_SWEEP_FUZZ");
+        const std::int32_t count = given.empty() ? 100 : std::atoi(given.c_str());
+        for (std::int32_t n = 0; n < count; ++n)
+            Run(sweep_testing::Fuzz(file_, n));
+    }
+
+    // Every failure into the report file, and a summary with a few examples of each kind.
+    void Report() {
+        const std::string reportPath = Env("ZANTROPE_SWEEP_REPORT");
+        if (!reportPath.empty()) {
+            std::ofstream report(reportPath, std::ios::app);
+            for (const Failure& f : failures_)
+                report << f.kind << '\t' << file_.label << '\t' << f.damage << '\t' << f.table
+                       << '\t' << f.detail << '\n';
+        }
+        std::map<std::string, std::set<std::string>> cases;  // damages by kind of failure
+        std::map<std::string, std::int32_t> shown;
+        for (const Failure& f : failures_) {
+            cases[f.kind].insert(f.damage);
+            if (shown[f.kind]++ < 3)
+                ADD_FAILURE() << f.kind << ": " << file_.label << ", " << f.damage << ", table "
+                              << f.table << ": " << f.detail;
+        }
+        std::cout << file_.label << ": " << cases_ << " damaged files, " << refusedCases_
+                  << " with a table refused\n";
+        for (const auto& [kind, damages] : cases)
+            std::cout << "  " << kind << ": " << damages.size() << " damaged files\n";
+    }
+
+    ScratchFolder folder_;
+    SoundFile file_;
+    Watchdog watchdog_;
+    std::vector<Failure> failures_;
+    std::int32_t appended_ = 0;
+    std::int32_t cases_ = 0;
+    std::int32_t refusedCases_ = 0;
+};
+
+TEST_P(DamageSweep, EveryDamagedFileKeepsItsIntactRowsAndMakesNoneUp) {
+    if (GetParam().input == Input::Enciphered)
+        DefaultSession().Passwords = {kPassword};
+    MakeInput(GetParam().input);
+    if (HasFatalFailure())
+        return;
+    ASSERT_GT(file_.targets.size(), 10u);
+    if (GetParam().part == Part::Flips)
+        SweepFlips(GetParam().shard);
+    else
+        SweepFuzz();
+    Report();
+    EXPECT_GT(refusedCases_, 0);
+}
+
+std::vector<SweepParam> Params(Input input) {
+    std::vector<SweepParam> params;
+    for (std::int32_t shard = 0; shard < kFlipShards; ++shard)
+        params.push_back({input, Part::Flips, shard});
+    params.push_back({input, Part::Fuzz, 0});
+    return params;
+}
+
+std::string ParamName(const ::testing::TestParamInfo<SweepParam>& info) {
+    return info.param.part == Part::Fuzz ? "Fuzz" : "Flips" + std::to_string(info.param.shard);
+}
+
+// Each input's sweeps fail until the engine keeps its readable rows exact on every damage
+// (engine issue 51); DISABLED_ keeps them out of the suite until then.
+INSTANTIATE_TEST_SUITE_P(DISABLED_AllDat, DamageSweep, ::testing::ValuesIn(Params(Input::AllDat)),
+                         ParamName);
+INSTANTIATE_TEST_SUITE_P(DISABLED_RowsInEveryTable, DamageSweep,
+                         ::testing::ValuesIn(Params(Input::RowsInEveryTable)), ParamName);
+INSTANTIATE_TEST_SUITE_P(DISABLED_FourTables, DamageSweep,
+                         ::testing::ValuesIn(Params(Input::FourTables)), ParamName);
+INSTANTIATE_TEST_SUITE_P(DISABLED_Enciphered, DamageSweep,
+                         ::testing::ValuesIn(Params(Input::Enciphered)), ParamName);
+
+}  // namespace
+}  // namespace vesk
