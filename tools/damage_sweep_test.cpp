@@ -78,7 +78,7 @@ std::string Env(const char* name) {
 }
 
 std::string Excerpt(const std::string& text) {
-    std::string one = text.substr(0, 160);
+    std::string one = text.substr(0, 240);
     for (char& c : one)
         c = c == '\n' || c == '\t' ? ' ' : c;
     return one;
@@ -145,6 +145,14 @@ constexpr const char* kFourTables =
     "index pk id primary unique\nindex byname name caseinsensitive\nindex bynum num descending\n";
 constexpr const char* kCodecOptions = "encryption Blowfish 1\ncompression ZIP\n";
 constexpr const char* kPassword = "sweep pw";
+
+// What a damage changed, by table.
+struct Judged {
+    std::vector<bool> touched;                // some of the table's bytes
+    std::vector<bool> headerChanged;          // its header, or the file's fixed part
+    std::vector<std::int32_t> valuesChanged;  // of so many live rows, values
+    bool cut = false;                         // the file lost its end
+};
 
 // One thing that went wrong in one case.
 struct Failure {
@@ -273,10 +281,23 @@ class DamageSweep : public ::testing::TestWithParam<SweepParam> {
             const ToolRun dump = Vesk({"dump", path, name});
             ASSERT_EQ(dump.code, kExitOk) << dump.err;
             table.dump = Lines(dump.out);
-            for (const auto& [entry, row] : layout.Rows(name))
-                if (row.live)
-                    for (size_t r = 1; r < row.ranges.size(); ++r)
-                        table.rowBytes += row.ranges[r].second - row.ranges[r].first;
+            const std::vector<std::int32_t> slots =
+                sweep_testing::BlobSlots(file_.bytes.data() + table.header);
+            for (const auto& [entry, row] : layout.Rows(name)) {
+                if (!row.live)
+                    continue;
+                for (size_t r = 1; r < row.ranges.size(); ++r)
+                    table.rowBytes += row.ranges[r].second - row.ranges[r].first;
+                TFileRanges values(row.ranges.begin() + 1, row.ranges.end());
+                std::int64_t from = row.ranges[1].first;
+                values[0].second = from;
+                for (const std::int32_t slot : slots) {
+                    values.emplace_back(from, row.ranges[1].first + slot);
+                    from = row.ranges[1].first + slot + 20;
+                }
+                values.emplace_back(from, row.ranges[1].second);
+                table.values.push_back(sweep_testing::Joined(values));
+            }
             file_.tables.push_back(std::move(table));
         }
         file_.targets = sweep_testing::Targets(layout, file_.bytes);
@@ -287,29 +308,38 @@ class DamageSweep : public ::testing::TestWithParam<SweepParam> {
         failures_.push_back({kind, damage.label, table, detail});
     }
 
-    // What a table reads at `stage`: no row that was not a live row of the sound file, and all
-    // of them, in order, when the damage did not touch its bytes.
-    void Compare(size_t t, const std::vector<std::string>& lines, bool touched,
+    // What a table reads at `stage`: no row that was not a live row of the sound file (but as
+    // many as the damage changed values of, and field names where it changed the header), and
+    // all of them, in order, when the damage did not touch its bytes.
+    void Compare(size_t t, const std::vector<std::string>& lines, const Judged& judged,
                  const Damage& damage, const std::string& stage) {
         const SoundTable& table = file_.tables[t];
-        std::multiset<std::string> sound(table.dump.begin(), table.dump.end());
-        for (const std::string& line : lines) {
-            const auto found = sound.find(line);
-            if (found == sound.end()) {
+        std::multiset<std::string> sound(table.dump.begin() + 1, table.dump.end());
+        if (lines.empty() || (lines[0] != table.dump[0] && !judged.headerChanged[t])) {
+            Fail("made-up row", damage, table.name,
+                 stage + ": reads the field names \"" + Excerpt(lines.empty() ? "" : lines[0]) +
+                     "\"");
+            return;
+        }
+        std::int32_t madeUp = 0;
+        for (size_t l = 1; l < lines.size(); ++l) {
+            const auto found = sound.find(lines[l]);
+            if (found != sound.end()) {
+                sound.erase(found);
+            } else if (++madeUp > judged.valuesChanged[t]) {
                 Fail("made-up row", damage, table.name,
-                     stage + ": reads \"" + Excerpt(line) + "\"");
+                     stage + ": reads \"" + Excerpt(lines[l]) + "\"");
                 return;
             }
-            sound.erase(found);
         }
-        if (!touched && lines != table.dump)
+        if (!judged.touched[t] && lines != table.dump)
             Fail("intact rows lost", damage, table.name,
-                 stage + ": reads " + std::to_string(lines.size()) + " of " +
-                     std::to_string(table.dump.size()) + " lines (field names and rows)");
+                 stage + ": reads " + std::to_string(lines.size() - 1) + " of " +
+                     std::to_string(table.dump.size() - 1) + " rows");
     }
 
     // What each table reads now: by a plain dump, or by its readable rows when refused.
-    void CompareAll(const std::string& path, const std::vector<bool>& touched, const Damage& damage,
+    void CompareAll(const std::string& path, const Judged& judged, const Damage& damage,
                     const std::string& stage) {
         for (size_t t = 0; t < file_.tables.size(); ++t) {
             const std::string& name = file_.tables[t].name;
@@ -320,12 +350,12 @@ class DamageSweep : public ::testing::TestWithParam<SweepParam> {
                 how = "dump --salvage";
             }
             if (read.code != kExitOk) {
-                if (!touched[t])
-                    Fail("intact table unreadable", damage, name,
+                if (!judged.headerChanged[t])
+                    Fail("salvage fails on a table whose header is whole", damage, name,
                          stage + ": " + how + " fails: " + Excerpt(read.err));
                 continue;
             }
-            Compare(t, Lines(read.out), touched[t], damage, stage + ", " + how);
+            Compare(t, Lines(read.out), judged, damage, stage + ", " + how);
         }
     }
 
@@ -341,7 +371,7 @@ class DamageSweep : public ::testing::TestWithParam<SweepParam> {
 
     // Writes every refused table again in the given order, from a fresh copy of the damaged
     // file, and judges each rewrite and then what every table reads.
-    void RewriteAll(const std::string& path, const Damage& damage, const std::vector<bool>& touched,
+    void RewriteAll(const std::string& path, const Damage& damage, const Judged& judged,
                     const std::vector<size_t>& order, const std::string& stage) {
         WriteBytes(path, damage.bytes);
         std::vector<size_t> written;
@@ -383,7 +413,7 @@ class DamageSweep : public ::testing::TestWithParam<SweepParam> {
                     break;
                 }
         }
-        CompareAll(path, touched, damage, stage);
+        CompareAll(path, judged, damage, stage);
     }
 
     void Run(const Damage& damage) {
@@ -394,30 +424,41 @@ class DamageSweep : public ::testing::TestWithParam<SweepParam> {
             std::cerr << "damage sweep: " << file_.label << ", " << damage.label << '\n';
         watchdog_.Start(file_.label + ", " + damage.label);
         ++cases_;
-        const std::vector<bool> touched = sweep_testing::Touched(file_, damage.bytes);
+        const TFileRanges changed = sweep_testing::Changed(file_, damage.bytes);
+        Judged judged;
+        judged.touched = sweep_testing::Touched(file_, changed);
+        judged.valuesChanged = sweep_testing::ValuesChanged(file_, changed);
+        judged.cut = damage.bytes.size() < file_.bytes.size();
+        for (const SoundTable& table : file_.tables) {
+            bool header = false;
+            for (const auto& [from, to] : changed)
+                header = header || from < format::kFirstFreeAt ||
+                         (from < table.header + format::kTableHeaderSize && table.header < to);
+            judged.headerChanged.push_back(header);
+        }
         const std::string path = folder_ / "damaged.dat";
         WriteBytes(path, damage.bytes);
         std::vector<size_t> refused;
         for (size_t t = 0; t < file_.tables.size(); ++t) {
             const ToolRun plain = Vesk({"dump", path, file_.tables[t].name});
             if (plain.code == kExitOk)
-                Compare(t, Lines(plain.out), touched[t], damage, "dump before any rewrite");
+                Compare(t, Lines(plain.out), judged, damage, "dump before any rewrite");
             else
                 refused.push_back(t);
         }
         for (const size_t t : refused) {
             const ToolRun salvage = Vesk({"dump", path, file_.tables[t].name, "--salvage"});
             if (salvage.code == kExitOk)
-                Compare(t, Lines(salvage.out), touched[t], damage, "salvage before any rewrite");
-            else if (!touched[t])
-                Fail("intact table unreadable", damage, file_.tables[t].name,
+                Compare(t, Lines(salvage.out), judged, damage, "salvage before any rewrite");
+            else if (!judged.headerChanged[t])
+                Fail("salvage fails on a table whose header is whole", damage, file_.tables[t].name,
                      "salvage before any rewrite fails: " + Excerpt(salvage.err));
         }
         if (!refused.empty()) {
             ++refusedCases_;
-            RewriteAll(path, damage, touched, refused, "rewrites in table order");
+            RewriteAll(path, damage, judged, refused, "rewrites in table order");
             if (refused.size() > 1)
-                RewriteAll(path, damage, touched, {refused.rbegin(), refused.rend()},
+                RewriteAll(path, damage, judged, {refused.rbegin(), refused.rend()},
                            "rewrites in reverse order");
         }
         watchdog_.Stop();

@@ -26,9 +26,11 @@ struct SoundTable {
     std::string name;
     std::int64_t header = 0;
     std::int32_t indexCount = 0;
-    TFileRanges owned;              // every byte its structures take, sorted and joined
-    std::vector<std::string> dump;  // what vesk dump prints of it: field names, then its rows
-    std::int64_t rowBytes = 0;      // its live records and their blob areas, in bytes
+    TFileRanges owned;                // every byte its structures take, sorted and joined
+    std::vector<std::string> dump;    // what vesk dump prints of it: field names, then its rows
+    std::int64_t rowBytes = 0;        // its live records and their blob areas, in bytes
+    std::vector<TFileRanges> values;  // of each live row: its record but the blob descriptors,
+                                      // and its blob areas (the bytes of its values)
 };
 
 // One value of a table that the sweep damages: a 32-bit pointer, count or size (bits 0 to 20
@@ -171,8 +173,9 @@ inline Damage Flip(const SoundFile& file, const Target& target, std::int32_t bit
 }
 
 // Fuzz case n of a file: from one to four mutations, each a flipped bit, a byte, a 32-bit
-// value or a short run of random bytes, mostly on the bytes of a table's structures; now and
-// then the file cut too. The same n always gives the same file.
+// value or a short run of random bytes, mostly on a table's pointers, counts and sizes or
+// elsewhere on its structures; now and then the file cut too. The same n always gives the same
+// file.
 inline Damage Fuzz(const SoundFile& file, std::int32_t n) {
     std::mt19937_64 random(0x51f022u + static_cast<std::uint64_t>(n));
     Damage damage{"fuzz", "fuzz " + std::to_string(n), file.bytes};
@@ -185,7 +188,13 @@ inline Damage Fuzz(const SoundFile& file, std::int32_t n) {
     };
     const auto size = static_cast<std::int64_t>(bytes.size());
     const auto place = [&]() -> std::int64_t {
-        if (pick(0, 10) < 8 && !owned.empty()) {
+        const std::int64_t where = pick(0, 10);
+        if (where < 4 && !file.targets.empty()) {
+            const Target& target =
+                file.targets[static_cast<size_t>(pick(0, std::ssize(file.targets)))];
+            return std::min(target.at + pick(0, (target.bits + 7) / 8), size - 1);
+        }
+        if (where < 8 && !owned.empty()) {
             const auto& range = owned[static_cast<size_t>(pick(0, std::ssize(owned)))];
             return std::min(pick(range.first, range.second), size - 1);
         }
@@ -222,9 +231,8 @@ inline Damage Fuzz(const SoundFile& file, std::int32_t n) {
     return damage;
 }
 
-// The tables whose bytes the damage touched: every table when it changed the file's fixed part.
-inline std::vector<bool> Touched(const SoundFile& file, const std::vector<std::uint8_t>& bytes) {
-    std::vector<bool> touched(file.tables.size(), false);
+// The bytes the damage changed, [from, to) each; a cut file lost all from its end on.
+inline TFileRanges Changed(const SoundFile& file, const std::vector<std::uint8_t>& bytes) {
     const size_t common = std::min(bytes.size(), file.bytes.size());
     TFileRanges changed;
     for (size_t at = 0; at < common; ++at)
@@ -232,7 +240,12 @@ inline std::vector<bool> Touched(const SoundFile& file, const std::vector<std::u
             changed.emplace_back(static_cast<std::int64_t>(at), static_cast<std::int64_t>(at) + 1);
     if (bytes.size() != file.bytes.size())
         changed.emplace_back(static_cast<std::int64_t>(common), INT64_MAX);
-    changed = Joined(changed);
+    return Joined(changed);
+}
+
+// The tables whose bytes the damage touched: every table when it changed the file's fixed part.
+inline std::vector<bool> Touched(const SoundFile& file, const TFileRanges& changed) {
+    std::vector<bool> touched(file.tables.size(), false);
     for (const auto& [from, to] : changed)
         if (from < format::kFirstFreeAt)
             return std::vector<bool>(file.tables.size(), true);
@@ -240,6 +253,20 @@ inline std::vector<bool> Touched(const SoundFile& file, const std::vector<std::u
         for (const auto& [from, to] : changed)
             touched[t] = touched[t] || Meets(file.tables[t].owned, from, to);
     return touched;
+}
+
+// Of each table, the live rows whose values the damage changed: nothing tells those values
+// from sound ones where the file keeps them as stored, so they may read changed.
+inline std::vector<std::int32_t> ValuesChanged(const SoundFile& file, const TFileRanges& changed) {
+    std::vector<std::int32_t> rows(file.tables.size(), 0);
+    for (size_t t = 0; t < file.tables.size(); ++t)
+        for (const TFileRanges& values : file.tables[t].values) {
+            bool hit = false;
+            for (const auto& [from, to] : changed)
+                hit = hit || Meets(values, from, to);
+            rows[t] += hit ? 1 : 0;
+        }
+    return rows;
 }
 
 }  // namespace vesk::sweep_testing
