@@ -18,7 +18,8 @@
 // fuzzed files of each input (default 100),
 // ZANTROPE_SWEEP_ONLY=TEXT runs only the damages whose label holds TEXT,
 // ZANTROPE_SWEEP_TRACE=1 prints each label before its case runs (to name the case of a
-// crash), and ZANTROPE_SWEEP_REPORT=PATH appends every failure to PATH, one a line.
+// crash), ZANTROPE_SWEEP_HANG_SECONDS=S sets how long one case may run (default 60), and
+// ZANTROPE_SWEEP_REPORT=PATH appends every failure to PATH, one a line.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -91,7 +92,7 @@ class Watchdog {
         : thread_([this] {
               std::unique_lock lock(mutex_);
               while (!stop_) {
-                  if (running_ && std::chrono::steady_clock::now() - started_ > kLimit) {
+                  if (running_ && std::chrono::steady_clock::now() - started_ > limit_) {
                       std::cerr << "damage sweep: hang in " << label_ << '\n';
                       std::abort();
                   }
@@ -118,7 +119,10 @@ class Watchdog {
     }
 
   private:
-    static constexpr std::chrono::seconds kLimit{60};
+    // ZANTROPE_SWEEP_HANG_SECONDS, 60 when not given.
+    const std::chrono::seconds limit_{Env("ZANTROPE_SWEEP_HANG_SECONDS").empty()
+                                          ? 60
+                                          : std::atoi(Env("ZANTROPE_SWEEP_HANG_SECONDS").c_str())};
     std::mutex mutex_;
     std::condition_variable wake_;
     bool stop_ = false;
@@ -163,7 +167,7 @@ struct Failure {
 };
 
 enum class Input { AllDat, RowsInEveryTable, FourTables, Enciphered };
-enum class Part { Flips, Fuzz };
+enum class Part { Flips, Fuzz, Notes };
 constexpr std::int32_t kFlipShards = 3;  // side by side in the suite
 
 struct SweepParam {
@@ -264,8 +268,11 @@ class DamageSweep : public ::testing::TestWithParam<SweepParam> {
     }
 
     // What the sweep compares every damaged file with.
-    void Know(const std::string& path) {
-        ASSERT_EQ(Vesk({"check", path}).code, kExitOk);
+    // A file with damaged tables is known by their readable rows (`noted`).
+    void Know(const std::string& path, bool noted = false) {
+        if (!noted) {
+            ASSERT_EQ(Vesk({"check", path}).code, kExitOk);
+        }
         file_.bytes = testing_bytes::FileBytes(path);
         const cut_testing::Layout layout(path);
         for (const std::string& name : layout.byNumber) {
@@ -278,7 +285,9 @@ class DamageSweep : public ::testing::TestWithParam<SweepParam> {
             for (const TStructure& s : layout.tables.at(name))
                 owned.emplace_back(s.at, s.end);
             table.owned = sweep_testing::Joined(owned);
-            const ToolRun dump = Vesk({"dump", path, name});
+            ToolRun dump = Vesk({"dump", path, name});
+            if (noted && dump.code != kExitOk)
+                dump = Vesk({"dump", path, name, "--salvage"});
             ASSERT_EQ(dump.code, kExitOk) << dump.err;
             table.dump = Lines(dump.out);
             const std::vector<std::int32_t> slots =
@@ -297,15 +306,99 @@ class DamageSweep : public ::testing::TestWithParam<SweepParam> {
                 }
                 values.emplace_back(from, row.ranges[1].second);
                 table.values.push_back(sweep_testing::Joined(values));
+                std::vector<SoundTable::Descriptor> descriptors;
+                for (const std::int32_t slot : slots) {
+                    const std::int64_t at = row.ranges[1].first + slot;
+                    const std::uint8_t* d = file_.bytes.data() + at;
+                    const std::int64_t offset = format::GetI32(d + format::kBlobOffset);
+                    descriptors.push_back(
+                        {at, offset,
+                         offset + std::max(format::GetI32(d + format::kBlobStoredSize),
+                                           format::GetI32(d + format::kBlobAllocatedSize))});
+                }
+                table.descriptors.push_back(std::move(descriptors));
             }
             file_.tables.push_back(std::move(table));
         }
-        file_.targets = sweep_testing::Targets(layout, file_.bytes);
+        file_.targets = noted ? sweep_testing::NoteTargets(file_.bytes)
+                              : sweep_testing::Targets(layout, file_.bytes);
     }
 
+    // The four tables with both notes: alpha written again after one of its record offsets was
+    // pointed onto a record of another table (the bytes they share held), then the file cut
+    // through the last bytes a table reads and a row appended to the first table that takes it
+    // (the lost part noted). What the tables read then is what every damage of the notes is
+    // compared with; a row of the four tables as made may be read too.
+    void MakeNotedFile() {
+        MakeInput(Input::FourTables);
+        if (HasFatalFailure())
+            return;
+        const std::string path = folder_ / "sound.dat";
+        const cut_testing::Layout layout(path);
+        const auto rows = layout.Rows("alpha");
+        const auto first =
+            std::find_if(rows.begin(), rows.end(), [](const auto& row) { return row.second.live; });
+        ASSERT_NE(first, rows.end());
+        const std::int64_t entryAt = first->second.ranges[0].first;
+        const std::int64_t size = first->second.ranges[1].second - first->second.ranges[1].first;
+        std::vector<std::uint8_t> bytes = file_.bytes;
+        const std::int32_t offset = format::GetI32(bytes.data() + entryAt);
+        bool flipped = false;
+        for (std::int32_t bit = 0; bit < 20 && !flipped; ++bit) {
+            const std::int64_t onto = offset ^ (std::int32_t{1} << bit);
+            bool onHeader = false;
+            for (const auto& [name, at] : layout.headers)
+                onHeader = onHeader || (onto < at + format::kTableHeaderSize && at < onto + size);
+            flipped = onto >= format::kFirstFreeAt && onto + size <= std::ssize(bytes) &&
+                      !onHeader && layout.OnOtherTable("alpha", onto, onto + size);
+            if (flipped)
+                format::PutI32(bytes.data() + entryAt, static_cast<std::int32_t>(onto));
+        }
+        ASSERT_TRUE(flipped);
+        WriteBytes(path, bytes);
+        ASSERT_EQ(Vesk({"rewrite", path, "alpha"}).code, kExitOk);
+        bytes = testing_bytes::FileBytes(path);
+        ASSERT_NE(bytes[kHeldPartsAt], 0) << "the rewrite holds the shared bytes";
+        std::int64_t contentsEnd = 0;  // the end of the last bytes a table reads
+        for (const auto& [name, structures] : cut_testing::Layout(path).tables)
+            for (const TStructure& s : structures)
+                if (HoldsContents(s))
+                    contentsEnd = std::max(contentsEnd, DataEnd(s));
+        bytes.resize(
+            static_cast<size_t>(std::min<std::int64_t>(contentsEnd, std::ssize(bytes)) - 3));
+        WriteBytes(path, bytes);
+        bool appended = false;
+        for (const SoundTable& table : file_.tables) {
+            try {
+                AppendRow(path, table.name);
+                appended = true;
+                break;
+            } catch (const std::exception&) {
+            }
+        }
+        ASSERT_TRUE(appended);
+        SoundFile made = std::move(file_);
+        file_ = SoundFile{};
+        file_.label = "four tables with both notes";
+        Know(path, true);
+        for (size_t t = 0; t < file_.tables.size(); ++t)
+            file_.tables[t].alsoLive.assign(made.tables[t].dump.begin() + 1,
+                                            made.tables[t].dump.end());
+        std::set<std::string> notes;
+        for (const Target& target : file_.targets)
+            notes.insert(target.kind);
+        ASSERT_EQ(notes.size(), 2u) << "both notes: " << *notes.begin();
+    }
+
+    // Noted, and written to the report at once, so that a later crash or hang keeps it.
     void Fail(const std::string& kind, const Damage& damage, const std::string& table,
               const std::string& detail) {
         failures_.push_back({kind, damage.label, table, detail});
+        const std::string reportPath = Env("ZANTROPE_SWEEP_REPORT");
+        if (!reportPath.empty())
+            std::ofstream(reportPath, std::ios::app)
+                << kind << '\t' << file_.label << '\t' << damage.label << '\t' << table << '\t'
+                << detail << '\n';
     }
 
     // What a table reads at `stage`: no row that was not a live row of the sound file (but as
@@ -315,6 +408,7 @@ class DamageSweep : public ::testing::TestWithParam<SweepParam> {
                  const Damage& damage, const std::string& stage) {
         const SoundTable& table = file_.tables[t];
         std::multiset<std::string> sound(table.dump.begin() + 1, table.dump.end());
+        sound.insert(table.alsoLive.begin(), table.alsoLive.end());
         if (lines.empty() || (lines[0] != table.dump[0] && !judged.headerChanged[t])) {
             Fail("made-up row", damage, table.name,
                  stage + ": reads the field names \"" + Excerpt(lines.empty() ? "" : lines[0]) +
@@ -427,12 +521,12 @@ class DamageSweep : public ::testing::TestWithParam<SweepParam> {
         const TFileRanges changed = sweep_testing::Changed(file_, damage.bytes);
         Judged judged;
         judged.touched = sweep_testing::Touched(file_, changed);
-        judged.valuesChanged = sweep_testing::ValuesChanged(file_, changed);
+        judged.valuesChanged = sweep_testing::ValuesChanged(file_, changed, damage.bytes);
         judged.cut = damage.bytes.size() < file_.bytes.size();
         for (const SoundTable& table : file_.tables) {
             bool header = false;
             for (const auto& [from, to] : changed)
-                header = header || from < format::kFirstFreeAt ||
+                header = header || sweep_testing::InFixedPart(from, to) ||
                          (from < table.header + format::kTableHeaderSize && table.header < to);
             judged.headerChanged.push_back(header);
         }
@@ -484,15 +578,8 @@ class DamageSweep : public ::testing::TestWithParam<SweepParam> {
             Run(sweep_testing::Fuzz(file_, n));
     }
 
-    // Every failure into the report file, and a summary with a few examples of each kind.
+    // A summary, with a few examples of each kind of failure.
     void Report() {
-        const std::string reportPath = Env("ZANTROPE_SWEEP_REPORT");
-        if (!reportPath.empty()) {
-            std::ofstream report(reportPath, std::ios::app);
-            for (const Failure& f : failures_)
-                report << f.kind << '\t' << file_.label << '\t' << f.damage << '\t' << f.table
-                       << '\t' << f.detail << '\n';
-        }
         std::map<std::string, std::set<std::string>> cases;  // damages by kind of failure
         std::map<std::string, std::int32_t> shown;
         for (const Failure& f : failures_) {
@@ -519,11 +606,14 @@ class DamageSweep : public ::testing::TestWithParam<SweepParam> {
 TEST_P(DamageSweep, EveryDamagedFileKeepsItsIntactRowsAndMakesNoneUp) {
     if (GetParam().input == Input::Enciphered)
         DefaultSession().Passwords = {kPassword};
-    MakeInput(GetParam().input);
+    if (GetParam().part == Part::Notes)
+        MakeNotedFile();
+    else
+        MakeInput(GetParam().input);
     if (HasFatalFailure())
         return;
     ASSERT_GT(file_.targets.size(), 10u);
-    if (GetParam().part == Part::Flips)
+    if (GetParam().part != Part::Fuzz)
         SweepFlips(GetParam().shard);
     else
         SweepFuzz();
@@ -540,11 +630,13 @@ std::vector<SweepParam> Params(Input input) {
 }
 
 std::string ParamName(const ::testing::TestParamInfo<SweepParam>& info) {
-    return info.param.part == Part::Fuzz ? "Fuzz" : "Flips" + std::to_string(info.param.shard);
+    return info.param.part == Part::Fuzz    ? "Fuzz"
+           : info.param.part == Part::Notes ? "Notes" + std::to_string(info.param.shard)
+                                            : "Flips" + std::to_string(info.param.shard);
 }
 
-// Each input's sweeps fail until the engine keeps its readable rows exact on every damage
-// (engine issue 51); DISABLED_ keeps them out of the suite until then.
+// Each input's sweeps fail until the engine keeps a damaged table's readable rows exact on every
+// kind of damage; DISABLED_ keeps them out of the suite until then.
 INSTANTIATE_TEST_SUITE_P(DISABLED_AllDat, DamageSweep, ::testing::ValuesIn(Params(Input::AllDat)),
                          ParamName);
 INSTANTIATE_TEST_SUITE_P(DISABLED_RowsInEveryTable, DamageSweep,
@@ -553,6 +645,11 @@ INSTANTIATE_TEST_SUITE_P(DISABLED_FourTables, DamageSweep,
                          ::testing::ValuesIn(Params(Input::FourTables)), ParamName);
 INSTANTIATE_TEST_SUITE_P(DISABLED_Enciphered, DamageSweep,
                          ::testing::ValuesIn(Params(Input::Enciphered)), ParamName);
+INSTANTIATE_TEST_SUITE_P(DISABLED_NotesOfLostAndHeldParts, DamageSweep,
+                         ::testing::Values(SweepParam{Input::FourTables, Part::Notes, 0},
+                                           SweepParam{Input::FourTables, Part::Notes, 1},
+                                           SweepParam{Input::FourTables, Part::Notes, 2}),
+                         ParamName);
 
 }  // namespace
 }  // namespace vesk

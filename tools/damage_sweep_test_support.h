@@ -26,11 +26,17 @@ struct SoundTable {
     std::string name;
     std::int64_t header = 0;
     std::int32_t indexCount = 0;
-    TFileRanges owned;                // every byte its structures take, sorted and joined
-    std::vector<std::string> dump;    // what vesk dump prints of it: field names, then its rows
-    std::int64_t rowBytes = 0;        // its live records and their blob areas, in bytes
-    std::vector<TFileRanges> values;  // of each live row: its record but the blob descriptors,
-                                      // and its blob areas (the bytes of its values)
+    TFileRanges owned;                  // every byte its structures take, sorted and joined
+    std::vector<std::string> dump;      // what vesk dump prints of it: field names, then its rows
+    std::int64_t rowBytes = 0;          // its live records and their blob areas, in bytes
+    std::vector<std::string> alsoLive;  // rows of the file it was made of, which it may read
+    std::vector<TFileRanges> values;    // of each live row: its record but the blob descriptors,
+                                        // and its blob areas (the bytes of its values)
+    // Of each live row, where each blob descriptor lies and the extent of its area.
+    struct Descriptor {
+        std::int64_t at, areaFrom, areaTo;
+    };
+    std::vector<std::vector<Descriptor>> descriptors;
 };
 
 // One value of a table that the sweep damages: a 32-bit pointer, count or size (bits 0 to 20
@@ -133,6 +139,22 @@ inline std::vector<Target> Targets(const cut_testing::Layout& layout,
                 add("blob allocated size", blob, d + format::kBlobAllocatedSize);
             }
         }
+    }
+    return targets;
+}
+
+// Every bit of the notes of lost and held parts as the file holds them (lost_end.h): their tags,
+// counts and parts.
+inline std::vector<Target> NoteTargets(const std::vector<std::uint8_t>& bytes) {
+    std::vector<Target> targets;
+    for (const auto& [at, kind] :
+         {std::pair<std::int64_t, std::string>{kLostEndAt, "lost-end note"},
+          {kHeldPartsAt, "held-parts note"}}) {
+        const std::int32_t count = format::GetI32(bytes.data() + at + 8);
+        if (bytes[static_cast<size_t>(at)] == 0)
+            continue;
+        for (std::int64_t b = 0; b < 12 + 8 * std::int64_t{count}; ++b)
+            targets.push_back({kind, "", "byte " + std::to_string(b), at + b, 8, true});
     }
     return targets;
 }
@@ -243,11 +265,18 @@ inline TFileRanges Changed(const SoundFile& file, const std::vector<std::uint8_t
     return Joined(changed);
 }
 
+// Whether [from, to) holds a byte of the file's fixed part other than the notes (lost_end.h),
+// which belong to no table.
+inline bool InFixedPart(std::int64_t from, std::int64_t to) {
+    const std::int64_t notesEnd = kHeldPartsAt + kHeldPartsSize;
+    return (from < kLostEndAt) || (from < format::kFirstFreeAt && to > notesEnd);
+}
+
 // The tables whose bytes the damage touched: every table when it changed the file's fixed part.
 inline std::vector<bool> Touched(const SoundFile& file, const TFileRanges& changed) {
     std::vector<bool> touched(file.tables.size(), false);
     for (const auto& [from, to] : changed)
-        if (from < format::kFirstFreeAt)
+        if (InFixedPart(from, to))
             return std::vector<bool>(file.tables.size(), true);
     for (size_t t = 0; t < file.tables.size(); ++t)
         for (const auto& [from, to] : changed)
@@ -255,15 +284,27 @@ inline std::vector<bool> Touched(const SoundFile& file, const TFileRanges& chang
     return touched;
 }
 
-// Of each table, the live rows whose values the damage changed: nothing tells those values
-// from sound ones where the file keeps them as stored, so they may read changed.
-inline std::vector<std::int32_t> ValuesChanged(const SoundFile& file, const TFileRanges& changed) {
+// Of each table, the live rows whose values the damage changed: their bytes, or a blob
+// descriptor's offset or stored size so that the value's bytes still lie in its own area.
+// Nothing tells those values from sound ones where the file keeps them as stored, so they may
+// read changed.
+inline std::vector<std::int32_t> ValuesChanged(const SoundFile& file, const TFileRanges& changed,
+                                               const std::vector<std::uint8_t>& bytes) {
     std::vector<std::int32_t> rows(file.tables.size(), 0);
     for (size_t t = 0; t < file.tables.size(); ++t)
-        for (const TFileRanges& values : file.tables[t].values) {
+        for (size_t r = 0; r < file.tables[t].values.size(); ++r) {
             bool hit = false;
             for (const auto& [from, to] : changed)
-                hit = hit || Meets(values, from, to);
+                hit = hit || Meets(file.tables[t].values[r], from, to);
+            for (const SoundTable::Descriptor& d : file.tables[t].descriptors[r]) {
+                if (d.at + 12 > std::ssize(bytes) ||
+                    std::equal(bytes.begin() + d.at, bytes.begin() + d.at + 8,
+                               file.bytes.begin() + d.at))
+                    continue;
+                const std::int64_t offset = format::GetI32(bytes.data() + d.at);
+                const std::int64_t stored = format::GetI32(bytes.data() + d.at + 4);
+                hit = hit || (offset >= d.areaFrom && stored >= 0 && offset + stored <= d.areaTo);
+            }
             rows[t] += hit ? 1 : 0;
         }
     return rows;
