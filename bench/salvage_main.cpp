@@ -35,6 +35,7 @@
 #include "bench/sqlite_check.h"
 #include "engine/database.h"
 #include "engine/database_schema.h"
+#include "engine/dataset/vesk_blob_stream.h"
 #include "engine/dataset/vesk_table.h"
 #include "engine/file_builder.h"
 #include "engine/file_format.h"
@@ -135,7 +136,12 @@ void FillEngine(const std::string& path, int rows) {
             table->Append();
             table->FieldByName("name").SetAsString(NameOf(i));
             table->FieldByName("num").SetAsInteger(i % 1000);
-            table->FieldByName("body").SetAsString(MemoOf(i));
+            {
+                const std::string memo = MemoOf(i);
+                const auto stream = table->CreateBlobStream(table->FieldByName("body"),
+                                                            vesk::TBlobStreamMode::bmWrite);
+                stream->Write(memo.data(), static_cast<std::int64_t>(memo.size()));
+            }
             table->Post();
         }
     for (auto& table : tables)
