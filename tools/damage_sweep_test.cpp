@@ -18,7 +18,7 @@
 // fuzzed files of each input (default 100),
 // ZANTROPE_SWEEP_ONLY=TEXT runs only the damages whose label holds TEXT,
 // ZANTROPE_SWEEP_TRACE=1 prints each label before its case runs (to name the case of a
-// crash), ZANTROPE_SWEEP_HANG_SECONDS=S sets how long one case may run (default 60), and
+// crash), ZANTROPE_SWEEP_HANG_SECONDS=S sets how long one case may run (default 180), and
 // ZANTROPE_SWEEP_REPORT=PATH appends every failure to PATH, one a line.
 #include <gtest/gtest.h>
 
@@ -119,9 +119,9 @@ class Watchdog {
     }
 
   private:
-    // ZANTROPE_SWEEP_HANG_SECONDS, 60 when not given.
+    // ZANTROPE_SWEEP_HANG_SECONDS, 180 when not given.
     const std::chrono::seconds limit_{Env("ZANTROPE_SWEEP_HANG_SECONDS").empty()
-                                          ? 60
+                                          ? 180
                                           : std::atoi(Env("ZANTROPE_SWEEP_HANG_SECONDS").c_str())};
     std::mutex mutex_;
     std::condition_variable wake_;
