@@ -9,7 +9,8 @@
 // - no table reads a row that was not a live row of the sound file;
 // - a rewrite that succeeds leaves its table sound (dump reads it, check names it no more);
 //   one that fails leaves the file byte for byte as it was;
-// - a rewrite grows the file by no more than the new chunks of its rows and the rows' size.
+// - a rewrite grows the file by no more than the new chunks of its rows and the rows' size;
+// - a salvage read counts every live row it does not read as left out.
 // A crash, a sanitizer report or a case running past a minute fails the run.
 //
 // The default run flips every bit of a few values of each kind (chosen by a fixed seed: two
@@ -432,6 +433,24 @@ class DamageSweep : public ::testing::TestWithParam<SweepParam> {
                      std::to_string(table.dump.size() - 1) + " rows");
     }
 
+    // A salvage read accounts for every live row of the sound file: each is read or counted as
+    // left out ("vesk dump: 4 rows read whole, 2 rows left out: ...").
+    void ExpectEveryRowCounted(size_t t, const std::string& err, const Damage& damage) {
+        const size_t at = err.find(" rows read whole, ");
+        if (at == std::string::npos) {
+            Fail("salvage gives no counts", damage, file_.tables[t].name, Excerpt(err));
+            return;
+        }
+        const size_t start = err.rfind(' ', at - 1) + 1;
+        const std::int64_t kept = std::atoll(err.c_str() + start);
+        const std::int64_t leftOut = std::atoll(err.c_str() + at + 18);
+        const auto live = static_cast<std::int64_t>(file_.tables[t].dump.size()) - 1;
+        if (kept + leftOut < live)
+            Fail("left-out count short", damage, file_.tables[t].name,
+                 std::to_string(kept) + " rows read whole and " + std::to_string(leftOut) +
+                     " left out of " + std::to_string(live) + " live rows");
+    }
+
     // What each table reads now: by a plain dump, or by its readable rows when refused.
     void CompareAll(const std::string& path, const Judged& judged, const Damage& damage,
                     const std::string& stage) {
@@ -542,9 +561,10 @@ class DamageSweep : public ::testing::TestWithParam<SweepParam> {
         }
         for (const size_t t : refused) {
             const ToolRun salvage = Vesk({"dump", path, file_.tables[t].name, "--salvage"});
-            if (salvage.code == kExitOk)
+            if (salvage.code == kExitOk) {
                 Compare(t, Lines(salvage.out), judged, damage, "salvage before any rewrite");
-            else if (!judged.headerChanged[t])
+                ExpectEveryRowCounted(t, salvage.err, damage);
+            } else if (!judged.headerChanged[t])
                 Fail("salvage fails on a table whose header is whole", damage, file_.tables[t].name,
                      "salvage before any rewrite fails: " + Excerpt(salvage.err));
         }
