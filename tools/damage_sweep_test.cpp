@@ -10,7 +10,8 @@
 // - a rewrite that succeeds leaves its table sound (dump reads it, check names it no more);
 //   one that fails leaves the file byte for byte as it was;
 // - a rewrite grows the file by no more than the new chunks of its rows and the rows' size;
-// - a salvage read counts every live row it does not read as left out.
+// - a salvage read counts every live row it does not read as left out, and a table that
+//   reads as sound reads every row (but where the damage looks like a deletion).
 // A crash, a sanitizer report or a case running past a minute fails the run.
 //
 // The default run flips every bit of a few values of each kind (chosen by a fixed seed: two
@@ -554,10 +555,16 @@ class DamageSweep : public ::testing::TestWithParam<SweepParam> {
         std::vector<size_t> refused;
         for (size_t t = 0; t < file_.tables.size(); ++t) {
             const ToolRun plain = Vesk({"dump", path, file_.tables[t].name});
-            if (plain.code == kExitOk)
-                Compare(t, Lines(plain.out), judged, damage, "dump before any rewrite");
-            else
+            if (plain.code == kExitOk) {
+                const std::vector<std::string> lines = Lines(plain.out);
+                Compare(t, lines, judged, damage, "dump before any rewrite");
+                if (lines.size() < file_.tables[t].dump.size() && !damage.mayLookDeleted)
+                    Fail("rows vanish from a table read as sound", damage, file_.tables[t].name,
+                         "dump reads " + std::to_string(lines.size() - 1) + " of " +
+                             std::to_string(file_.tables[t].dump.size() - 1) + " rows");
+            } else {
                 refused.push_back(t);
+            }
         }
         for (const size_t t : refused) {
             const ToolRun salvage = Vesk({"dump", path, file_.tables[t].name, "--salvage"});

@@ -182,6 +182,9 @@ struct Damage {
     std::string kind;
     std::string label;
     std::vector<std::uint8_t> bytes;
+    // Whether a table may read as sound with rows fewer than it had: where the damage may look
+    // like a deletion (a deleted flag made 1) or is not known (the fuzz).
+    bool mayLookDeleted = false;
 };
 
 inline Damage Flip(const SoundFile& file, const Target& target, std::int32_t bit) {
@@ -189,8 +192,9 @@ inline Damage Flip(const SoundFile& file, const Target& target, std::int32_t bit
                   target.kind + ", table " + target.table + ", " + target.what + " (byte " +
                       std::to_string(target.at) + "), bit " + std::to_string(bit),
                   file.bytes};
-    damage.bytes[static_cast<size_t>(target.at + bit / 8)] ^=
-        static_cast<std::uint8_t>(1u << (bit % 8));
+    std::uint8_t& flipped = damage.bytes[static_cast<size_t>(target.at + bit / 8)];
+    flipped ^= static_cast<std::uint8_t>(1u << (bit % 8));
+    damage.mayLookDeleted = target.kind == "deleted flag" && flipped == 1;
     return damage;
 }
 
@@ -200,7 +204,7 @@ inline Damage Flip(const SoundFile& file, const Target& target, std::int32_t bit
 // file.
 inline Damage Fuzz(const SoundFile& file, std::int32_t n) {
     std::mt19937_64 random(0x51f022u + static_cast<std::uint64_t>(n));
-    Damage damage{"fuzz", "fuzz " + std::to_string(n), file.bytes};
+    Damage damage{"fuzz", "fuzz " + std::to_string(n), file.bytes, true};
     std::vector<std::uint8_t>& bytes = damage.bytes;
     TFileRanges owned;
     for (const SoundTable& table : file.tables)
