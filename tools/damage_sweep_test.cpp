@@ -12,16 +12,19 @@
 // - a rewrite grows the file by no more than the new chunks of its rows and the rows' size;
 // - a salvage read counts every live row it does not read as left out, and a table that
 //   reads as sound reads every row (but where the damage looks like a deletion).
-// A crash, a sanitizer report or a case running past a minute fails the run.
+// A crash, a sanitizer report or a case running past three minutes fails the run. The notes of
+// lost and held parts are damaged bit by bit as well, in a file that holds both.
 //
 // The default run flips every bit of a few values of each kind (chosen by a fixed seed: two
-// header chunk pointers, record offsets and blob sizes and offsets, one of every other kind);
-// ZANTROPE_SWEEP_ALL=1 flips those of every table and row, ZANTROPE_SWEEP_FUZZ=N makes N
-// fuzzed files of each input (default 100),
-// ZANTROPE_SWEEP_ONLY=TEXT runs only the damages whose label holds TEXT,
-// ZANTROPE_SWEEP_TRACE=1 prints each label before its case runs (to name the case of a
-// crash), ZANTROPE_SWEEP_HANG_SECONDS=S sets how long one case may run (default 180), and
-// ZANTROPE_SWEEP_REPORT=PATH appends every failure to PATH, one a line.
+// header chunk pointers, record offsets and blob sizes and offsets, one of every other kind).
+// Set in the environment:
+//   ZANTROPE_SWEEP_ALL=1          flips those of every table and row;
+//   ZANTROPE_SWEEP_FUZZ=N         makes N fuzzed files of each input (default 100);
+//   ZANTROPE_SWEEP_ONLY=TEXT      runs only the damages whose label holds TEXT (ends with it,
+//                                 when TEXT ends with '$');
+//   ZANTROPE_SWEEP_TRACE=1        prints each label before its case runs (names a crash's case);
+//   ZANTROPE_SWEEP_HANG_SECONDS=S how long one case may run (default 180);
+//   ZANTROPE_SWEEP_REPORT=PATH    appends every failure to PATH, one a line.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -531,8 +534,13 @@ class DamageSweep : public ::testing::TestWithParam<SweepParam> {
     }
 
     void Run(const Damage& damage) {
-        const std::string only = Env("ZANTROPE_SWEEP_ONLY");
-        if (!only.empty() && damage.label.find(only) == std::string::npos)
+        std::string only = Env("ZANTROPE_SWEEP_ONLY");
+        const bool atEnd = !only.empty() && only.back() == '$';
+        if (atEnd)
+            only.pop_back();
+        const size_t found = damage.label.rfind(only);
+        if (!only.empty() &&
+            (found == std::string::npos || (atEnd && found + only.size() != damage.label.size())))
             return;
         if (!Env("ZANTROPE_SWEEP_TRACE").empty())
             std::cerr << "damage sweep: " << file_.label << ", " << damage.label << '\n';
