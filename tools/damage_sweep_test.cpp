@@ -653,7 +653,10 @@ TEST_P(DamageSweep, EveryDamagedFileKeepsItsIntactRowsAndMakesNoneUp) {
     else
         SweepFuzz();
     Report();
-    EXPECT_GT(refusedCases_, 0);
+    // The sweep reached refused tables (unless it was asked for a few damages alone).
+    if (Env("ZANTROPE_SWEEP_ONLY").empty()) {
+        EXPECT_GT(refusedCases_, 0);
+    }
 }
 
 std::vector<SweepParam> Params(Input input) {
