@@ -160,6 +160,7 @@ struct Judged {
     std::vector<bool> touched;                // some of the table's bytes
     std::vector<bool> headerChanged;          // its header, or the file's fixed part
     std::vector<std::int32_t> valuesChanged;  // of so many live rows, values
+    std::vector<bool> looksDeleted;           // a live entry's deleted flag made 1
     bool cut = false;                         // the file lost its end
 };
 
@@ -551,6 +552,7 @@ class DamageSweep : public ::testing::TestWithParam<SweepParam> {
         judged.touched = sweep_testing::Touched(file_, changed);
         judged.valuesChanged = sweep_testing::ValuesChanged(file_, changed, damage.bytes);
         judged.cut = damage.bytes.size() < file_.bytes.size();
+        judged.looksDeleted = sweep_testing::LooksDeleted(file_, damage.bytes);
         for (const SoundTable& table : file_.tables) {
             bool header = false;
             for (const auto& [from, to] : changed)
@@ -566,7 +568,7 @@ class DamageSweep : public ::testing::TestWithParam<SweepParam> {
             if (plain.code == kExitOk) {
                 const std::vector<std::string> lines = Lines(plain.out);
                 Compare(t, lines, judged, damage, "dump before any rewrite");
-                if (lines.size() < file_.tables[t].dump.size() && !damage.mayLookDeleted)
+                if (lines.size() < file_.tables[t].dump.size() && !judged.looksDeleted[t])
                     Fail("rows vanish from a table read as sound", damage, file_.tables[t].name,
                          "dump reads " + std::to_string(lines.size() - 1) + " of " +
                              std::to_string(file_.tables[t].dump.size() - 1) + " rows");
@@ -578,7 +580,8 @@ class DamageSweep : public ::testing::TestWithParam<SweepParam> {
             const ToolRun salvage = Vesk({"dump", path, file_.tables[t].name, "--salvage"});
             if (salvage.code == kExitOk) {
                 Compare(t, Lines(salvage.out), judged, damage, "salvage before any rewrite");
-                ExpectEveryRowCounted(t, salvage.err, damage);
+                if (!judged.looksDeleted[t])
+                    ExpectEveryRowCounted(t, salvage.err, damage);
             } else if (!judged.headerChanged[t])
                 Fail("salvage fails on a table whose header is whole", damage, file_.tables[t].name,
                      "salvage before any rewrite fails: " + Excerpt(salvage.err));

@@ -182,9 +182,6 @@ struct Damage {
     std::string kind;
     std::string label;
     std::vector<std::uint8_t> bytes;
-    // Whether a table may read as sound with rows fewer than it had: where the damage may look
-    // like a deletion (a deleted flag made 1) or is not known (the fuzz).
-    bool mayLookDeleted = false;
 };
 
 inline Damage Flip(const SoundFile& file, const Target& target, std::int32_t bit) {
@@ -192,9 +189,8 @@ inline Damage Flip(const SoundFile& file, const Target& target, std::int32_t bit
                   target.kind + ", table " + target.table + ", " + target.what + " (byte " +
                       std::to_string(target.at) + "), bit " + std::to_string(bit),
                   file.bytes};
-    std::uint8_t& flipped = damage.bytes[static_cast<size_t>(target.at + bit / 8)];
-    flipped ^= static_cast<std::uint8_t>(1u << (bit % 8));
-    damage.mayLookDeleted = target.kind == "deleted flag" && flipped == 1;
+    damage.bytes[static_cast<size_t>(target.at + bit / 8)] ^=
+        static_cast<std::uint8_t>(1u << (bit % 8));
     return damage;
 }
 
@@ -204,7 +200,7 @@ inline Damage Flip(const SoundFile& file, const Target& target, std::int32_t bit
 // file.
 inline Damage Fuzz(const SoundFile& file, std::int32_t n) {
     std::mt19937_64 random(0x51f022u + static_cast<std::uint64_t>(n));
-    Damage damage{"fuzz", "fuzz " + std::to_string(n), file.bytes, true};
+    Damage damage{"fuzz", "fuzz " + std::to_string(n), file.bytes};
     std::vector<std::uint8_t>& bytes = damage.bytes;
     TFileRanges owned;
     for (const SoundTable& table : file.tables)
@@ -286,6 +282,22 @@ inline std::vector<bool> Touched(const SoundFile& file, const TFileRanges& chang
         for (const auto& [from, to] : changed)
             touched[t] = touched[t] || Meets(file.tables[t].owned, from, to);
     return touched;
+}
+
+// Of each table, whether the damage made a live entry's deleted flag 1: that row is then
+// deleted as far as anything in the file tells.
+inline std::vector<bool> LooksDeleted(const SoundFile& file,
+                                      const std::vector<std::uint8_t>& bytes) {
+    std::vector<bool> deleted(file.tables.size(), false);
+    for (const Target& target : file.targets) {
+        const auto at = static_cast<size_t>(target.at);
+        if (target.kind != "deleted flag" || at >= bytes.size() || bytes[at] != 1 ||
+            file.bytes[at] != 0)
+            continue;
+        for (size_t t = 0; t < file.tables.size(); ++t)
+            deleted[t] = deleted[t] || file.tables[t].name == target.table;
+    }
+    return deleted;
 }
 
 // Of each table, the live rows whose values the damage changed: their bytes, or a blob
