@@ -182,6 +182,11 @@ struct SweepParam {
     std::int32_t shard;
 };
 
+void PrintTo(const SweepParam& param, std::ostream* out) {
+    *out << "input " << static_cast<int>(param.input) << ", part " << static_cast<int>(param.part)
+         << ", shard " << param.shard;
+}
+
 class DamageSweep : public ::testing::TestWithParam<SweepParam> {
   protected:
     void SetUp() override {
@@ -505,8 +510,11 @@ class DamageSweep : public ::testing::TestWithParam<SweepParam> {
                 continue;
             }
             const std::int64_t kept = std::atoll(rewrite.out.c_str());
+            // A cut file may grow back over what its damaged tables still declare past the cut.
+            const size_t from =
+                judged.cut ? std::max(before.size(), file_.bytes.size()) : before.size();
             const auto growth =
-                static_cast<std::int64_t>(after.size()) - static_cast<std::int64_t>(before.size());
+                static_cast<std::int64_t>(after.size()) - static_cast<std::int64_t>(from);
             if (growth > GrowthBound(table, kept))
                 Fail("rewrite grew the file too much", damage, table.name,
                      stage + ": by " + std::to_string(growth) + " bytes, bound " +
