@@ -24,10 +24,12 @@
 //                                 when TEXT ends with '$');
 //   ZANTROPE_SWEEP_TRACE=1        prints each label before its case runs (names a crash's case);
 //   ZANTROPE_SWEEP_HANG_SECONDS=S how long one case may run (default 180);
-//   ZANTROPE_SWEEP_REPORT=PATH    appends every failure to PATH, one a line.
+//   ZANTROPE_SWEEP_REPORT=PATH    appends every failure to PATH, one a line;
+//   ZANTROPE_SWEEP_KEEP=FOLDER    keeps each damaged file there, named by its label.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -182,9 +184,12 @@ struct SweepParam {
     std::int32_t shard;
 };
 
+// How the suite names an entry: "Flips0", "Fuzz", "Notes2".
 void PrintTo(const SweepParam& param, std::ostream* out) {
-    *out << "input " << static_cast<int>(param.input) << ", part " << static_cast<int>(param.part)
-         << ", shard " << param.shard;
+    if (param.part == Part::Fuzz)
+        *out << "Fuzz";
+    else
+        *out << (param.part == Part::Notes ? "Notes" : "Flips") << param.shard;
 }
 
 class DamageSweep : public ::testing::TestWithParam<SweepParam> {
@@ -553,6 +558,13 @@ class DamageSweep : public ::testing::TestWithParam<SweepParam> {
             return;
         if (!Env("ZANTROPE_SWEEP_TRACE").empty())
             std::cerr << "damage sweep: " << file_.label << ", " << damage.label << '\n';
+        const std::string keep = Env("ZANTROPE_SWEEP_KEEP");
+        if (!keep.empty()) {
+            std::string name = file_.label + ", " + damage.label;
+            for (char& c : name)
+                c = std::isalnum(static_cast<unsigned char>(c)) != 0 ? c : '_';
+            WriteBytes(keep + "/" + name + ".dat", damage.bytes);
+        }
         watchdog_.Start(file_.label + ", " + damage.label);
         ++cases_;
         const TFileRanges changed = sweep_testing::Changed(file_, damage.bytes);
@@ -678,27 +690,19 @@ std::vector<SweepParam> Params(Input input) {
     return params;
 }
 
-std::string ParamName(const ::testing::TestParamInfo<SweepParam>& info) {
-    return info.param.part == Part::Fuzz    ? "Fuzz"
-           : info.param.part == Part::Notes ? "Notes" + std::to_string(info.param.shard)
-                                            : "Flips" + std::to_string(info.param.shard);
-}
-
 // Each input's sweeps fail until the engine keeps a damaged table's readable rows exact on every
 // kind of damage; DISABLED_ keeps them out of the suite until then.
-INSTANTIATE_TEST_SUITE_P(DISABLED_AllDat, DamageSweep, ::testing::ValuesIn(Params(Input::AllDat)),
-                         ParamName);
+INSTANTIATE_TEST_SUITE_P(DISABLED_AllDat, DamageSweep, ::testing::ValuesIn(Params(Input::AllDat)));
 INSTANTIATE_TEST_SUITE_P(DISABLED_RowsInEveryTable, DamageSweep,
-                         ::testing::ValuesIn(Params(Input::RowsInEveryTable)), ParamName);
+                         ::testing::ValuesIn(Params(Input::RowsInEveryTable)));
 INSTANTIATE_TEST_SUITE_P(DISABLED_FourTables, DamageSweep,
-                         ::testing::ValuesIn(Params(Input::FourTables)), ParamName);
+                         ::testing::ValuesIn(Params(Input::FourTables)));
 INSTANTIATE_TEST_SUITE_P(DISABLED_Enciphered, DamageSweep,
-                         ::testing::ValuesIn(Params(Input::Enciphered)), ParamName);
+                         ::testing::ValuesIn(Params(Input::Enciphered)));
 INSTANTIATE_TEST_SUITE_P(DISABLED_NotesOfLostAndHeldParts, DamageSweep,
                          ::testing::Values(SweepParam{Input::FourTables, Part::Notes, 0},
                                            SweepParam{Input::FourTables, Part::Notes, 1},
-                                           SweepParam{Input::FourTables, Part::Notes, 2}),
-                         ParamName);
+                                           SweepParam{Input::FourTables, Part::Notes, 2}));
 
 }  // namespace
 }  // namespace vesk
