@@ -5,6 +5,7 @@
 // in one of those values, or one seeded mutation of the file (the fuzz).
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <random>
