@@ -35,6 +35,9 @@ std::int32_t WriteHistoryRows(Tdm& data, const THistoryTransfer& transfer,
                               const std::string& today) {
     const rupdown& entry = *transfer.entry;
     const std::string type = entry.direction == 0 ? "Upload" : "Download";
+    // Both tables writable before either is written: a head without its detail would show an
+    // empty day on the History page.
+    OpenTable details(*data.Thd, shared::TableUse::kWrite);
     std::int32_t headKey = 0;
     {
         OpenTable heads(*data.Thm, shared::TableUse::kWrite);
@@ -51,7 +54,6 @@ std::int32_t WriteHistoryRows(Tdm& data, const THistoryTransfer& transfer,
     }
     const bool renamed = !transfer.newName.empty();
     const bool upload = entry.direction == 0;
-    OpenTable details(*data.Thd, shared::TableUse::kWrite);
     details->Append();
     details->FieldByName("id").SetAsInteger(headKey);
     details->FieldByName("type").SetAsString(type);

@@ -25,7 +25,8 @@ struct THistoryTransfer {
 
 // Writes the head (when today's is missing) and the detail row of `transfer`; `today` is the
 // head's date text (the user's long date). Returns the head's key. Throws what the tables
-// throw; a failed detail leaves the head written.
+// throw; a failed detail leaves the head written, but a details table that is not written
+// again (shared::ETableNotWritten) is known before the head is written: nothing is then.
 std::int32_t WriteHistoryRows(Tdm& data, const THistoryTransfer& transfer,
                               const std::string& today);
 

@@ -78,7 +78,7 @@ TSiteSettings::TSiteSettings(ftp::TIdFTP& ftp, ftp::TIdSocksInfo& socks)
     : ftp_(ftp), socks_(socks) {}
 
 bool TSiteSettings::LoadStoredSite(Tdm& data, const std::string& siteName) {
-    {
+    try {
         OpenTable table(*data.Tftpsite, shared::TableUse::kWrite);
         if (!table->Locate("name", siteName))
             return false;
@@ -86,22 +86,14 @@ bool TSiteSettings::LoadStoredSite(Tdm& data, const std::string& siteName) {
         table->Edit();
         table->FieldByName("zdate").SetAsString(StampNow());
         table->Post();
-        ftp_.Host = Text(*table, "address");
-        ftp_.Port = Number(*table, "port");
-        ftp_.Username = Text(*table, "username");
-        ftp_.Password = Text(*table, "password");
-        ftp_.Passive = Flag(*table, "pasv");
-        FSite.proxy = Text(*table, "proxy");
-        FSite.socks = Text(*table, "socks");
-        FSite.defaultpath = Text(*table, "defaultpath");
-        FSite.autorefresh = Flag(*table, "autorefresh");
-        FSite.cnc = Flag(*table, "cnc");
-        FSite.maxc = Number(*table, "maxc");
-        FSite.timeout = Milliseconds(Number(*table, "timeout"));
-        ftp_.ReadTimeout = FSite.timeout;
-        FSite.nor = Number(*table, "nor");
-        FSite.rd = Milliseconds(Number(*table, "rd"));
-        FSiteId = Number(*table, "id");
+        ReadSite(*table);
+    } catch (const shared::ETableNotWritten& skipped) {
+        // The damaged list stays as it is: the connect goes ahead without its stamp.
+        shared::TellNotWritten(skipped);
+        OpenTable table(*data.Tftpsite);
+        if (!table->Locate("name", siteName))
+            return false;
+        ReadSite(*table);
     }
     LoadOptions(data);
     if (FSite.proxy != "None")
@@ -109,6 +101,25 @@ bool TSiteSettings::LoadStoredSite(Tdm& data, const std::string& siteName) {
     if (FSite.socks != "None")
         LoadSocks(data);
     return true;
+}
+
+void TSiteSettings::ReadSite(vesk::TVeskTable& table) {
+    ftp_.Host = Text(table, "address");
+    ftp_.Port = Number(table, "port");
+    ftp_.Username = Text(table, "username");
+    ftp_.Password = Text(table, "password");
+    ftp_.Passive = Flag(table, "pasv");
+    FSite.proxy = Text(table, "proxy");
+    FSite.socks = Text(table, "socks");
+    FSite.defaultpath = Text(table, "defaultpath");
+    FSite.autorefresh = Flag(table, "autorefresh");
+    FSite.cnc = Flag(table, "cnc");
+    FSite.maxc = Number(table, "maxc");
+    FSite.timeout = Milliseconds(Number(table, "timeout"));
+    ftp_.ReadTimeout = FSite.timeout;
+    FSite.nor = Number(table, "nor");
+    FSite.rd = Milliseconds(Number(table, "rd"));
+    FSiteId = Number(table, "id");
 }
 
 bool TSiteSettings::LoadQuickSite(Tdm& data, const TQuickConnectTarget* target) {

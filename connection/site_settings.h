@@ -13,6 +13,10 @@
 class Tdm;
 struct TQuickConnectTarget;
 
+namespace vesk {
+class TVeskTable;
+}
+
 namespace ftp {
 class TIdFTP;
 class TIdSocksInfo;
@@ -32,7 +36,8 @@ class TSiteSettings {
 
     // A stored site: the row named `siteName` (exact), stamped with the current time in
     // `zdate`, then the options, the proxy and the SOCKS rows. False when there is no such row
-    // (nothing loaded then).
+    // (nothing loaded then). A damaged site list that is not written again
+    // (shared::ETableNotWritten) is read as it is, without the stamp, and the user told.
     bool LoadStoredSite(Tdm& data, const std::string& siteName);
     // A quick connection to `target` (nullptr: no target, false and nothing loaded): its
     // server, a 30 s time-out, 20 attempts 10 s apart, then the options. The default folder,
@@ -43,6 +48,8 @@ class TSiteSettings {
     void LoadOptions(Tdm& data);
 
   private:
+    // The open site table's current row.
+    void ReadSite(vesk::TVeskTable& table);
     void LoadProxy(Tdm& data);
     void LoadSocks(Tdm& data);
 

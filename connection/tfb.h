@@ -276,7 +276,9 @@ class Tfb : public TfbComponents {
     // page's transfer mode. Throws what the table and the component throw.
     void ApplyTransferType(const std::string& extension);
     // Records the transfer of queue entry `index` in the history tables; `newName` is the new
-    // name of a rename answer, else empty. Throws what the tables throw.
+    // name of a rename answer, else empty. A damaged history that is not written again
+    // (shared::ETableNotWritten) records nothing and the user is told; other errors of the
+    // tables are thrown.
     void WriteHistory(int index, const std::string& newName);
     void ToolButton5Click();  // Download..., the remote list's "Download..."
     // Local items of the main window's local file view dragged over or dropped on the remote

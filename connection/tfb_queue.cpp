@@ -20,6 +20,7 @@
 #include "platform/ui/handler_guard.h"
 #include "platform/ui/list_view.h"
 #include "platform/ui/locale_text.h"
+#include "shared/damaged_tables.h"
 #include "shared/tdm.h"
 
 void Tfb::ConnectQueueHandlers() {
@@ -81,7 +82,12 @@ void Tfb::WriteHistory(int index, const std::string& newName) {
     transfer.itemEnd = FItemEnd;
     transfer.elapsedMs = FElapsedMs;
     transfer.speed = progress_->SpeedText();
-    WriteHistoryRows(*dm, transfer, ui::LongDateText(os::Now()));
+    try {
+        WriteHistoryRows(*dm, transfer, ui::LongDateText(os::Now()));
+    } catch (const shared::ETableNotWritten& skipped) {
+        // A damaged history the user keeps as it is records nothing; the run goes on.
+        shared::TellNotWritten(skipped);
+    }
 }
 
 void Tfb::ToolButton5Click() {

@@ -16,6 +16,8 @@
 
 #include <exception>
 #include <functional>
+#include <stdexcept>
+#include <string>
 #include <utility>
 
 #include "dialogs/dialog_widgets.h"
@@ -32,6 +34,7 @@
 #include "platform/ui/qt_text.h"
 #include "platform/ui/spin_edit.h"
 #include "platform/ui/ui_services.h"
+#include "shared/damaged_tables.h"
 #include "shared/tdm.h"
 #include "shared/text_fields.h"
 
@@ -549,11 +552,23 @@ void TForm2::Button8Click() {
 
 void TForm2::Button3Click() {
     dialogs::OptionsTables tables;
-    tables.WriteList(*dm->Tantiidle, dialogs::kCommandColumn, Commands());
-    tables.WriteList(*dm->Tascext, dialogs::kExtensionColumn, Extensions());
-    tables.WriteOptions(*dm->Toption, Values());
+    // A damaged list the user keeps as it is (or that cannot be written again) keeps its
+    // change unsaved; the others are saved, and the user is told which was not.
+    std::string notWritten;
+    const auto save = [&notWritten](const std::function<void()>& write) {
+        try {
+            write();
+        } catch (const shared::ETableNotWritten& skipped) {
+            notWritten += (notWritten.empty() ? "" : " ") + std::string(skipped.what());
+        }
+    };
+    save([&] { tables.WriteList(*dm->Tantiidle, dialogs::kCommandColumn, Commands()); });
+    save([&] { tables.WriteList(*dm->Tascext, dialogs::kExtensionColumn, Extensions()); });
+    save([&] { tables.WriteOptions(*dm->Toption, Values()); });
     host_.ReloadPageOptions();
     SetModalResult(ui::mrOk);
+    if (!notWritten.empty())
+        throw std::runtime_error(notWritten);
 }
 
 void TForm2::Button13Click() {

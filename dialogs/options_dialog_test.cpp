@@ -405,8 +405,8 @@ TEST_F(OptionsDialog, ADamagedListShowsItsReadableRowsAndOkWritesItAgain) {
     shared::SetTableNotice(nullptr);
     EXPECT_TRUE(errors.empty()) << errors.front();
     ASSERT_EQ(notices.size(), 2u);
-    EXPECT_EQ(notices[0].rfind("The anti-idle commands (Options, Anti-Idle): damaged. 1 commands "
-                               "could still be read and are shown; 1 could not. Press OK in the "
+    EXPECT_EQ(notices[0].rfind("The anti-idle commands (Options, Anti-Idle): damaged. 1 command "
+                               "could still be read and is shown; 1 could not. Press OK in the "
                                "Options dialog",
                                0),
               0u)
@@ -414,7 +414,7 @@ TEST_F(OptionsDialog, ADamagedListShowsItsReadableRowsAndOkWritesItAgain) {
     EXPECT_NE(notices[0].find("Details: " + Damaged()), std::string::npos);
     EXPECT_EQ(notices[1],
               "The anti-idle commands (Options, Anti-Idle): written again from the 1 "
-              "commands that could still be read; 1 could not. The damaged file is "
+              "command that could still be read; 1 could not. The damaged file is "
               "kept as '" +
                   folder_ + "all.dat.damaged'.");
     EXPECT_EQ(Entries(*dm->Tantiidle, kCommandColumn), (std::vector<CheckedText>{{"PWD", false}}));

@@ -22,6 +22,7 @@
 #include "platform/ui/qt_text.h"
 #include "platform/ui/tool_buttons.h"
 #include "platform/ui/typed_text_combo.h"
+#include "shared/damaged_tables.h"
 #include "shared/tdm.h"
 
 TForm15* Form15 = nullptr;
@@ -132,7 +133,14 @@ void TForm15::ComboBox1Change() {
 void TForm15::Button3Click() {
     const dialogs::QuickServer server = Values();
     host_.OpenQuickConnectPage(server.ftp, server.port, server.user, server.pass, server.pasv);
-    SaveQuickHistory();
+    try {
+        SaveQuickHistory();
+    } catch (const shared::ETableNotWritten&) {
+        // The connect goes ahead; the damaged history that is not written again gets no
+        // entry, and the window's handler tells why.
+        SetModalResult(ui::mrOk);
+        throw;
+    }
     SetModalResult(ui::mrOk);
 }
 

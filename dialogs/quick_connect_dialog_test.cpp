@@ -5,14 +5,20 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "dialogs/site_dialog.h"
 #include "dialogs/testing/dialogs_rig.h"
 #include "platform/ui/handler_guard.h"
 #include "platform/ui/integer_edit.h"
 #include "platform/ui/modal_result.h"
+#include "shared/table_words.h"
+#include "shared/testing/database_files.h"
 
 namespace dialogs::testing {
 namespace {
@@ -158,6 +164,32 @@ TEST_F(QuickConnect, AnErrorOpeningThePageRemembersNothing) {
               ui::mrCancel);
     EXPECT_EQ(errors, std::vector<std::string>{"page refused"});
     EXPECT_TRUE(Stored().empty());
+}
+
+// A damaged history whose lost rows may still be in the file is not written without the
+// user's yes (here no one is asked: no): the page still opens, the dialog closes, the user is
+// told that the history was not written, and the file is as it was.
+TEST_F(QuickConnect, ADamagedHistoryKeptAsItIsStillConnects) {
+    QuickHistory(*dm->Tquick).Save({"ftp.one.test", 21, "", "", true});
+    QuickHistory(*dm->Tquick).Save({"ftp.two.test", 21, "", "", true});
+    shared::testing::MoveRecordOffset(*dm->VeskDatabase1, "quickftp", 0, 1);
+    const std::string file = dm->VeskDatabase1->FileName();
+    const auto bytes = [&file] {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string damaged = bytes();
+    std::vector<std::string> errors;
+    ui::ScopedApplicationErrorHandler handler(
+        [&](std::exception_ptr error) { errors.push_back(ui::ErrorText(error)); });
+    EXPECT_EQ(Run([&](TForm15& form) {
+                  form.ComboBox1->setEditText("ftp.three.test");
+                  ClickButton(form, "Button3");
+              }),
+              ui::mrOk);
+    EXPECT_EQ(host_.quickPages.size(), 1u);
+    EXPECT_EQ(errors, std::vector<std::string>{shared::DeclinedText("quickftp")});
+    EXPECT_TRUE(bytes() == damaged) << "the file changed";
 }
 
 TEST_F(QuickConnect, ClearHistoryEmptiesTableAndListAndStaysOpen) {

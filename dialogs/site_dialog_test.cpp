@@ -12,6 +12,11 @@
 
 #include <sys/stat.h>
 
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
 #include "dialogs/options_dialog.h"
 #include "dialogs/testing/dialogs_rig.h"
 #include "platform/os/program_folder.h"
@@ -19,6 +24,9 @@
 #include "platform/ui/integer_edit.h"
 #include "platform/ui/modal_result.h"
 #include "platform/ui/spin_edit.h"
+#include "shared/damaged_tables.h"
+#include "shared/table_words.h"
+#include "shared/testing/database_files.h"
 
 namespace dialogs::testing {
 namespace {
@@ -495,6 +503,46 @@ TEST_F(SiteDialog, AReadOnlyDatabaseFileKeepsTheDialogOpen) {
     EXPECT_EQ(form.exec(), ui::mrCancel);
     EXPECT_EQ(errors.size(), 1u);
     EXPECT_EQ(RowCount(*dm->Tftpsite), 0);
+    EXPECT_EQ(host_.siteListLoads, 0);
+}
+
+// A damaged site list whose unreadable rows may still be in the file: OK asks before it drops
+// them; a no stores nothing, says so, and keeps the dialog open with what was typed; the file
+// is as it was.
+TEST_F(SiteDialog, ANoToDroppingDamagedSitesKeepsTheChangeUnsavedAndSaysSo) {
+    SiteTable(*dm->Tftpsite).Add(NewSite("a", "a.test"), kStamp);
+    SiteTable(*dm->Tftpsite).Add(NewSite("b", "b.test"), kStamp);
+    shared::testing::MoveRecordOffset(*dm->VeskDatabase1, "ftpsite", 0, 1);
+    const std::string file = folder_ + "all.dat";
+    const auto bytes = [&file] {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string damaged = bytes();
+    std::vector<std::string> asked;
+    shared::SetTableQuestion([&asked](const std::string& text) {
+        asked.push_back(text);
+        return false;
+    });
+    std::vector<std::string> errors;
+    ui::ScopedApplicationErrorHandler handler(
+        [&](std::exception_ptr error) { errors.push_back(ui::ErrorText(error)); });
+    driver_.Next([&](QDialog& dialog) {
+        auto& form = static_cast<TForm4&>(dialog);
+        form.Edit5->setText("alpha");
+        form.Edit1->setText("a.test");
+        ClickButton(form, "Button1");
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_EQ(form.Edit5->text(), "alpha");
+        EXPECT_TRUE(AllTablesClosed());
+        ClickButton(form, "Button2");
+    });
+    TForm4 form(host_);
+    EXPECT_EQ(form.exec(), ui::mrCancel);
+    shared::SetTableQuestion(nullptr);
+    EXPECT_EQ(asked.size(), 1u);
+    EXPECT_EQ(errors, std::vector<std::string>{shared::DeclinedText("ftpsite")});
+    EXPECT_TRUE(bytes() == damaged) << "the file changed";
     EXPECT_EQ(host_.siteListLoads, 0);
 }
 

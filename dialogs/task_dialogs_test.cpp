@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <stdexcept>
@@ -34,6 +35,9 @@
 #include "platform/ui/list_view.h"
 #include "platform/ui/modal_result.h"
 #include "platform/ui/owner_data_model.h"
+#include "shared/damaged_tables.h"
+#include "shared/table_words.h"
+#include "shared/testing/database_files.h"
 #include "tools/table_listing.h"
 
 namespace dialogs::testing {
@@ -205,6 +209,52 @@ TEST_F(TaskDialogs, NothingIsWrittenForATaskOrCategoryWhoseRowIsGone) {
     EXPECT_EQ(FileRows(), (std::vector<std::string>{std::to_string(id) + ":a.txt"}));
     EXPECT_FALSE(tasks::UpdateCategory(category + 7, "n", "d"));
     EXPECT_EQ(ColumnTexts(*dm->Ttask, "name"), (std::vector<std::string>{"c"}));
+}
+
+// The file rows of the tasks are damaged, the rows left out still in the file, and the user
+// keeps them as they are: every change that writes them (adding, editing or deleting a task,
+// deleting its category) writes nothing at all, not even its task or category row; the user
+// is asked once.
+TEST_F(TaskDialogs, AChangeWhoseFileRowsAreKeptDamagedWritesNoPartOfIt) {
+    const std::int32_t category = AddCategory("c");
+    const std::int32_t id = AddTask(category, "t", {kA, kB});
+    shared::testing::MoveRecordOffset(*dm->VeskDatabase1, "taskd2", 0, 1);
+    const std::string file = dm->VeskDatabase1->FileName();
+    const auto bytes = [&file] {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string damaged = bytes();
+    int asked = 0;
+    shared::SetTableQuestion([&asked](const std::string&) {
+        ++asked;
+        return false;
+    });
+    tasks::TaskValues values;
+    values.categoryId = category;
+    values.name = "x";
+    values.ftp = "site";
+    values.type = "Upload";
+    values.files = {kC};
+    const struct {
+        const char* change;
+        std::function<void()> write;
+    } changes[] = {
+        {"add", [&] { tasks::AddTask(values); }},
+        {"edit", [&] { tasks::UpdateTask(id, values); }},
+        {"delete task", [&] { tasks::DeleteTask(id); }},
+        {"delete category", [&] { tasks::DeleteCategory(category); }},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.change);
+        EXPECT_THROW(c.write(), shared::ETableNotWritten);
+        EXPECT_TRUE(TaskTablesClosed());
+        EXPECT_TRUE(bytes() == damaged) << "the file changed";
+    }
+    shared::SetTableQuestion(nullptr);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(ColumnTexts(*dm->Ttask, "name"), (std::vector<std::string>{"c"}));
+    EXPECT_EQ(ColumnTexts(*dm->Ttaskd, "name"), (std::vector<std::string>{"t"}));
 }
 
 TEST_F(TaskDialogs, TheCategoryDialogAddsUniqueNamesAndEditsTheRowOfItsId) {
@@ -660,7 +710,16 @@ TEST_F(TaskDialogs, ACategoryDamagedOntoATaskStaysOutWhenATaskIsWritten) {
     values.ftp = "site";
     values.type = "Upload";
     values.files = {kA};
-    ASSERT_TRUE(tasks::AddTask(values).has_value());
+    // The task on the category's offset may still be in the file: dropping it is asked first.
+    std::vector<std::string> asked;
+    shared::SetTableQuestion([&asked](const std::string& text) {
+        asked.push_back(text);
+        return true;
+    });
+    const bool added = tasks::AddTask(values).has_value();
+    shared::SetTableQuestion(nullptr);
+    ASSERT_TRUE(added);
+    EXPECT_EQ(asked, std::vector<std::string>{shared::QuestionText("taskd", 0, 1, file)});
     // The task's old bytes stay held: the category on them is still refused, and read without
     // that row, until the categories are written again themselves.
     EXPECT_EQ(DumpedReadable(file, "task"), readable);

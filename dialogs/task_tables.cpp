@@ -6,6 +6,7 @@
 #include "platform/os/collation.h"
 #include "platform/os/mount_points.h"
 #include "platform/os/utf8.h"
+#include "shared/counting_read.h"
 #include "shared/open_table.h"
 #include "shared/tdm.h"
 #include "shared/text_fields.h"
@@ -56,16 +57,34 @@ void SetLocalFolder(vesk::TField& field, const std::string& local) {
     field.SetAsString(folder);
 }
 
-void AppendFiles(std::int32_t id, const std::vector<rtaskupdown>& files) {
-    OpenTable table(*dm->Ttaskd2, shared::TableUse::kWrite);
+// Appends `files` as task `id`'s rows to the open file table.
+void AppendFiles(vesk::TVeskTable& table, std::int32_t id, const std::vector<rtaskupdown>& files) {
     for (const rtaskupdown& file : files) {
-        table->Append();
-        table->FieldByName("id").SetAsInteger(id);
-        SetText(*table, "files", file.files);
-        SetLocalFolder(table->FieldByName("local"), file.local);
-        SetText(*table, "ftp", file.ftp);
-        table->FieldByName("isfolder").SetAsBoolean(file.isfolder);
-        table->Post();
+        table.Append();
+        table.FieldByName("id").SetAsInteger(id);
+        SetText(table, "files", file.files);
+        SetLocalFolder(table.FieldByName("local"), file.local);
+        SetText(table, "ftp", file.ftp);
+        table.FieldByName("isfolder").SetAsBoolean(file.isfolder);
+        table.Post();
+    }
+}
+
+// The file rows of the tasks `belongs` picks by id, counted for a damage message. A files
+// table that cannot be read at all counts 0: its own damage is told where it is read for its
+// own sake, and the task tree shows without it.
+template <class Belongs>
+std::int32_t CountTaskFiles(Belongs belongs) {
+    try {
+        OpenTable files(*dm->Ttaskd2);
+        std::int32_t count = 0;
+        for (files->First(); !files->Eof(); files->Next()) {
+            if (belongs(files->FieldByName("id").AsInteger()))
+                ++count;
+        }
+        return count;
+    } catch (const vesk::EDatabaseDamaged&) {
+        return 0;
     }
 }
 
@@ -79,32 +98,54 @@ std::vector<CategoryRows> ReadTaskTree() {
     std::vector<CategoryRows> categories;
     // Where each category's id sits in `categories`; ids are the table's unique key.
     std::unordered_map<std::int32_t, std::size_t> positions;
-    {
-        OpenTable task(*dm->Ttask);
-        for (task->First(); !task->Eof(); task->Next()) {
-            CategoryRows category;
-            category.id = task->FieldByName("id").AsInteger();
-            category.name = task->FieldByName("name").AsString();
-            positions.emplace(category.id, categories.size());
-            categories.push_back(std::move(category));
-        }
+    CountingRead task(*dm->Ttask);
+    for (task->First(); !task->Eof(); task->Next()) {
+        CategoryRows category;
+        category.id = task->FieldByName("id").AsInteger();
+        category.name = task->FieldByName("name").AsString();
+        positions.emplace(category.id, categories.size());
+        categories.push_back(std::move(category));
     }
     // One walk over the tasks, each put under its category, so `taskd` is read once however
-    // many categories there are.
-    OpenTable taskd(*dm->Ttaskd);
+    // many categories there are. A task of no category is not shown; when the categories lost
+    // rows to damage, it is counted in their message with its files, and when the tasks lost
+    // rows, the files of no task read are counted in theirs.
+    CountingRead taskd(*dm->Ttaskd);
+    std::unordered_set<std::int32_t> hiddenTasks;
+    std::int32_t hiddenTaskRows = 0;
+    std::unordered_set<std::int32_t> readTasks;
+    const bool categoriesLost = task.LostRows();
+    const bool tasksLost = taskd.LostRows();
     for (taskd->First(); !taskd->Eof(); taskd->Next()) {
+        const std::int32_t id = taskd->FieldByName("id").AsInteger();
+        if (tasksLost)
+            readTasks.insert(id);
         const auto position = positions.find(taskd->FieldByName("taskid").AsInteger());
-        if (position == positions.end())
+        if (position == positions.end()) {
+            if (categoriesLost) {
+                hiddenTasks.insert(id);
+                ++hiddenTaskRows;
+            }
             continue;
+        }
         CategoryRows& category = categories[position->second];
         rtask record;
         record.taskid = category.id;
-        record.id = taskd->FieldByName("id").AsInteger();
+        record.id = id;
         record.name = taskd->FieldByName("name").AsString();
         record.ftp = taskd->FieldByName("ftp").AsString();
         record.type = taskd->FieldByName("type").AsString();
         record.common = taskd->FieldByName("common").AsString();
         category.tasks.push_back(std::move(record));
+    }
+    if (hiddenTaskRows > 0) {
+        task.Hides("taskd", hiddenTaskRows);
+        task.Hides("taskd2",
+                   CountTaskFiles([&](std::int32_t of) { return hiddenTasks.contains(of); }));
+    }
+    if (tasksLost) {
+        taskd.Hides("taskd2",
+                    CountTaskFiles([&](std::int32_t of) { return !readTasks.contains(of); }));
     }
     return categories;
 }
@@ -146,41 +187,37 @@ bool UpdateCategory(std::int32_t id, const std::string& name, const std::string&
     return true;
 }
 
+// The writes below open every table they write before writing any: a damaged one that is not
+// written again (shared::ETableNotWritten) then stops the change before a part of it is made.
+
 void DeleteCategory(std::int32_t id) {
+    OpenTable tasks(*dm->Ttaskd, shared::TableUse::kWrite);
+    OpenTable files(*dm->Ttaskd2, shared::TableUse::kWrite);
     {
         OpenTable table(*dm->Ttask, shared::TableUse::kWrite);
         if (table->Locate("id", id))
             table->Delete();
     }
     std::unordered_set<std::int32_t> taskIds;
-    {
-        OpenTable table(*dm->Ttaskd);
-        for (table->First(); !table->Eof(); table->Next()) {
-            if (table->FieldByName("taskid").AsInteger() == id)
-                taskIds.insert(table->FieldByName("id").AsInteger());
-        }
+    for (tasks->First(); !tasks->Eof(); tasks->Next()) {
+        if (tasks->FieldByName("taskid").AsInteger() == id)
+            taskIds.insert(tasks->FieldByName("id").AsInteger());
     }
     if (taskIds.empty())
         return;
     // Each table is walked once, whatever the number of tasks: file rows first, as DeleteTask
     // does, so a failure never leaves file rows whose task is gone.
-    {
-        OpenTable table(*dm->Ttaskd2, shared::TableUse::kWrite);
-        DeleteRowsWhere(*table, "id",
-                        [&taskIds](std::int32_t value) { return taskIds.contains(value); });
-    }
-    OpenTable table(*dm->Ttaskd, shared::TableUse::kWrite);
-    DeleteRowsOf(*table, "taskid", id);
+    DeleteRowsWhere(*files, "id",
+                    [&taskIds](std::int32_t value) { return taskIds.contains(value); });
+    DeleteRowsOf(*tasks, "taskid", id);
 }
 
 void DeleteTask(std::int32_t id) {
-    {
-        OpenTable table(*dm->Ttaskd2, shared::TableUse::kWrite);
-        DeleteRowsOf(*table, "id", id);
-    }
-    OpenTable table(*dm->Ttaskd, shared::TableUse::kWrite);
-    if (table->Locate("id", id))
-        table->Delete();
+    OpenTable tasks(*dm->Ttaskd, shared::TableUse::kWrite);
+    OpenTable files(*dm->Ttaskd2, shared::TableUse::kWrite);
+    DeleteRowsOf(*files, "id", id);
+    if (tasks->Locate("id", id))
+        tasks->Delete();
 }
 
 std::vector<rtaskupdown> ReadTaskFiles(std::int32_t id) {
@@ -211,6 +248,7 @@ std::string StoredLocalFolder(const std::string& local) {
 std::optional<std::int32_t> AddTask(const TaskValues& values) {
     if (!CategoryExists(values.categoryId))
         return std::nullopt;
+    OpenTable files(*dm->Ttaskd2, shared::TableUse::kWrite);
     std::int32_t id = 0;
     {
         // The table's order is its primary index on id, so the new row is current after the
@@ -220,13 +258,14 @@ std::optional<std::int32_t> AddTask(const TaskValues& values) {
         WriteTask(*table, values);
         id = table->FieldByName("id").AsInteger();
     }
-    AppendFiles(id, values.files);
+    AppendFiles(*files, id, values.files);
     return id;
 }
 
 bool UpdateTask(std::int32_t id, const TaskValues& values) {
     if (!CategoryExists(values.categoryId))
         return false;
+    OpenTable files(*dm->Ttaskd2, shared::TableUse::kWrite);
     {
         OpenTable table(*dm->Ttaskd, shared::TableUse::kWrite);
         if (!table->Locate("id", id))
@@ -234,11 +273,8 @@ bool UpdateTask(std::int32_t id, const TaskValues& values) {
         table->Edit();
         WriteTask(*table, values);
     }
-    {
-        OpenTable table(*dm->Ttaskd2, shared::TableUse::kWrite);
-        DeleteRowsOf(*table, "id", id);
-    }
-    AppendFiles(id, values.files);
+    DeleteRowsOf(*files, "id", id);
+    AppendFiles(*files, id, values.files);
     return true;
 }
 

@@ -6,6 +6,8 @@
 // two categories or tasks of one name never make an edit or a delete land on the wrong row.
 // Texts longer than their columns (a long description, a long name from a server) are stored
 // cut at a character boundary (shared::SetCutText); a stored local folder keeps its "/".
+// A change that writes two or three of the tables opens them all before it writes any, so a
+// damaged one that is not written again (shared::ETableNotWritten) stops the whole change.
 #include <cstdint>
 #include <optional>
 #include <string>

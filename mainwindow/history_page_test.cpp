@@ -471,11 +471,12 @@ TEST_F(HistoryPage, ARefreshThatMeetsADamagedHistoryStillOffersTheClear) {
     TForm1& form = ShowForm();
     form.ToolButton1->click();
     const std::string damage = "Database file '" + folder_ + "all.dat' is damaged: ";
-    EXPECT_EQ(form.LastErrorText().rfind("The history (History page): damaged. 0 entries could "
-                                         "still be read and are shown; 1 could not. Use Clear "
-                                         "historys on the History page",
-                                         0),
-              0u)
+    EXPECT_EQ(
+        form.LastErrorText().rfind("The history (History page): damaged. 0 transfers "
+                                   "could still be read and are shown; 1 could not. Use Clear "
+                                   "historys on the History page",
+                                   0),
+        0u)
         << form.LastErrorText();
     EXPECT_NE(form.LastErrorText().find("Details: " + damage), std::string::npos);
     EXPECT_EQ(Tree(), (std::vector<std::string>{"alpha  (ftp.example.org) [0] site 1",
@@ -484,8 +485,8 @@ TEST_F(HistoryPage, ARefreshThatMeetsADamagedHistoryStillOffersTheClear) {
     ASSERT_TRUE(form.ToolButton7->isEnabled());
     form.ToolButton7->click();
     EXPECT_EQ(form.LastErrorText(),
-              "The history (History page): written again from the 0 entries that could still "
-              "be read; 1 could not. The damaged file is kept as '" +
+              "The history (History page): written again from the 0 transfers that could "
+              "still be read; 1 could not. The damaged file is kept as '" +
                   folder_ + "all.dat.damaged'.");
     EXPECT_TRUE(std::filesystem::exists(folder_ + "all.dat.damaged"));
     EXPECT_TRUE(Column(*dm->Thm, "date").empty());

@@ -7,12 +7,14 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "mainwindow/history_tables.h"
 #include "mainwindow/named_controls.h"
 #include "platform/ui/qt_text.h"
 #include "platform/ui/shared_icons.h"
+#include "shared/counting_read.h"
 #include "shared/open_table.h"
 #include "shared/tdm.h"
 
@@ -23,6 +25,42 @@ struct DirectionDays {
     THistoryNode* node = nullptr;
     std::unordered_map<std::string, THistoryNode*> days;
 };
+
+// The rows the tree cannot show because the damage lost the rows they belong to, counted in
+// the damage messages: the day entries of lost sites with their transfers, and the transfers
+// of lost day entries. Rows that belong to nothing while no row was lost stay uncounted.
+void CountHidden(CountingRead& siteTable, CountingRead& headTable,
+                 const std::vector<mainwindow::HistorySite>& sites,
+                 const std::vector<mainwindow::HistoryHead>& heads,
+                 const mainwindow::THistoryDetailsByHead& details) {
+    const auto transfersOf = [&details](std::int32_t key) {
+        const auto group = details.find(key);
+        return group == details.end() ? 0 : static_cast<std::int32_t>(group->second.size());
+    };
+    if (siteTable.LostRows()) {
+        std::unordered_set<std::int32_t> siteIds;
+        for (const mainwindow::HistorySite& site : sites)
+            siteIds.insert(site.id);
+        std::int32_t days = 0;
+        std::int32_t transfers = 0;
+        for (const mainwindow::HistoryHead& head : heads) {
+            if (siteIds.contains(head.siteId))
+                continue;
+            ++days;
+            transfers += transfersOf(head.key);
+        }
+        siteTable.Hides("hmaster", days);
+        siteTable.Hides("hdital", transfers);
+    }
+    if (headTable.LostRows()) {
+        std::int32_t transfers = 0;
+        for (const auto& [key, group] : details)
+            transfers += static_cast<std::int32_t>(group.size());
+        for (const mainwindow::HistoryHead& head : heads)
+            transfers -= transfersOf(head.key);
+        headTable.Hides("hdital", transfers);
+    }
+}
 
 }  // namespace
 
@@ -118,12 +156,13 @@ void LoadHistoryTree(QTreeWidget& tree, const THistoryImages& images, Tdm& data,
     std::vector<mainwindow::HistoryHead> heads;
     mainwindow::THistoryDetailsByHead details;
     {
-        OpenTable siteTable(*data.Tftpsite);
-        OpenTable headTable(*data.Thm);
+        CountingRead siteTable(*data.Tftpsite);
+        CountingRead headTable(*data.Thm);
         OpenTable detailTable(*data.Thd);
         sites = mainwindow::ReadHistorySites(*siteTable);
         heads = mainwindow::ReadHistoryHeads(*headTable);
         details = mainwindow::ReadHistoryDetailsByHead(*detailTable);
+        CountHidden(siteTable, headTable, sites, heads, details);
     }
     BuildHistoryTree(tree, images, sites, heads, std::move(details), items);
 }

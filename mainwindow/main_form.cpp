@@ -26,6 +26,7 @@
 #include "dialogs/quick_connect_dialog.h"
 #include "mainwindow/banner_bar.h"
 #include "mainwindow/connection_pages.h"
+#include "mainwindow/damage_notices.h"
 #include "mainwindow/force_local_folders.h"
 #include "mainwindow/history_page.h"
 #include "mainwindow/history_rerun.h"
@@ -41,6 +42,7 @@
 #include "platform/ftp/id_exceptions.h"
 #include "platform/os/program_folder.h"
 #include "platform/ui/help_service.h"
+#include "platform/ui/modal_result.h"
 #include "platform/ui/qt_text.h"
 #include "platform/ui/shared_icons.h"
 #include "platform/ui/shell_list_view.h"
@@ -69,8 +71,16 @@ TForm1::TForm1(std::string programFolder, QWidget* parent)
     setWindowTitle(QString::fromLatin1(kTitle));
     errorHandler_ = std::make_unique<ui::ScopedApplicationErrorHandler>(
         [this](std::exception_ptr error) { ApplicationEvents1Exception(error); });
-    // A damaged list read on, or written again, is told where errors are shown.
-    shared::SetTableNotice([this](const std::string& text) { ShowStatusText(text); });
+    // A damaged list read on, or written again, is told where errors are shown and kept
+    // until the user has read it.
+    notices_ = new TDamageNotices(*this);
+    shared::SetTableNotice([this](const std::string& text) { TellDamage(text); });
+    // Dropping rows a damaged list may still hold is asked in a box, also during a queue run,
+    // as the duplicate question is.
+    shared::SetTableQuestion([](const std::string& text) {
+        return ui::MessageDlg(text, ui::MessageKind::kConfirmation, ui::mbYes | ui::mbNo) ==
+               ui::mrYes;
+    });
 
     auto* central = new QWidget(this);
     auto* column = new QVBoxLayout(central);
@@ -191,6 +201,7 @@ TForm1::~TForm1() {
     // handler goes back first for the same reason.
     errorHandler_.reset();
     shared::SetTableNotice(nullptr);
+    shared::SetTableQuestion(nullptr);
     sites_->OnOpenSite = nullptr;
     sites_->OnSiteRenamed = nullptr;
     pages_->OnNewSitePage = nullptr;
@@ -296,7 +307,10 @@ void TForm1::showEvent(QShowEvent* event) {
     if (shown_)
         return;
     shown_ = true;
+    // The lists the first show found damaged are named together, once the window is up.
+    notices_->Hold();
     ui::RunGuarded([this] { FormShow(); });
+    QTimer::singleShot(0, notices_, [notices = notices_] { notices->Release(); });
 }
 
 void TForm1::FormShow() {
@@ -341,6 +355,9 @@ void TForm1::ApplicationEvents1Exception(std::exception_ptr error) {
         lastErrorText_ = "unknown error";
     } catch (const ftp::EIdConnClosedGracefully&) {
         lastErrorText_ = "The server closed the connection.";
+    } catch (const shared::EDamagedList& e) {
+        TellDamage(e.what());
+        return;
     } catch (const std::exception& e) {
         lastErrorText_ = e.what();
     } catch (...) {
@@ -352,6 +369,11 @@ void TForm1::ApplicationEvents1Exception(std::exception_ptr error) {
 void TForm1::ShowStatusText(const std::string& text) {
     lastErrorText_ = text;
     statusBar()->showMessage(ui::ToQt(text));
+}
+
+void TForm1::TellDamage(const std::string& text) {
+    ShowStatusText(text);
+    notices_->Tell(text);
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {

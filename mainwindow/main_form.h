@@ -45,6 +45,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class TBannerBar;
 class TConnectionPages;
+class TDamageNotices;
 class THistoryPage;
 class THistoryRerun;
 class TLayoutKeeper;
@@ -177,9 +178,14 @@ class TForm1 : public QMainWindow, public TPageHost, public TDialogsHost {
     // The application error handler: shows the error's text in the status line (no modal
     // box); the server closing the connection gets its own wording.
     void ApplicationEvents1Exception(std::exception_ptr error);
-    // Shows `text` in the status line, as an error is shown; the damaged-table notices
-    // (shared/damaged_tables.h) come here, so a list written again replaces its damage message.
+    // Shows `text` in the status line, as an error is shown.
     void ShowStatusText(const std::string& text);
+    // A notice about a damaged list (shared/damaged_tables.h), or a damage error in the window's
+    // words (shared::EDamagedList): shown in the status line and kept by the damage notices
+    // until the user has read it whole. Those told during the first show are shown together
+    // in one box once it is over.
+    void TellDamage(const std::string& text);
+    TDamageNotices& DamageNotices() const { return *notices_; }
     // What the status line last reported ("" before any error or notice).
     const std::string& LastErrorText() const { return lastErrorText_; }
 
@@ -359,6 +365,7 @@ class TForm1 : public QMainWindow, public TPageHost, public TDialogsHost {
     THistoryPage* history_;
     std::unique_ptr<THistoryRerun> rerun_;
     TTaskTree* tasks_;
+    TDamageNotices* notices_;
     std::unique_ptr<TTaskRun> taskRun_;
     bool shown_ = false;
     bool closed_ = false;

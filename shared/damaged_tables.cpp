@@ -1,6 +1,7 @@
 #include "shared/damaged_tables.h"
 
 #include <filesystem>
+#include <map>
 #include <set>
 #include <stdexcept>
 #include <system_error>
@@ -8,6 +9,7 @@
 
 #include "engine/database.h"
 #include "engine/dataset/vesk_table.h"
+#include "platform/os/file_copy.h"
 
 namespace shared {
 
@@ -18,15 +20,58 @@ TableNotice& InstalledNotice() {
     return notice;
 }
 
+TableQuestion& InstalledQuestion() {
+    static TableQuestion question;
+    return question;
+}
+
 void Tell(const std::string& text) {
     if (const TableNotice& notice = InstalledNotice())
         notice(text);
 }
 
-// The damaged tables the user was told about since they were last written again, as file
-// and table name: a list read many times is named once.
-std::set<std::pair<std::string, std::string>>& Told() {
-    static std::set<std::pair<std::string, std::string>> told;
+// A table of a file: its file and its name.
+using TableKey = std::pair<std::string, std::string>;
+
+// The damaged tables the user was told about since they were last written again, with how
+// many rows of other tables their lost rows were told to hide: a list read many times is named
+// once, and again only when a read counts more hidden rows.
+std::map<TableKey, std::int32_t>& Told() {
+    static std::map<TableKey, std::int32_t> told;
+    return told;
+}
+
+// What the user answered, per table, in this run: yes writes the table again, no keeps it as
+// it is. Forgotten once the table is written again, so new damage is asked about anew.
+std::map<TableKey, bool>& Answers() {
+    static std::map<TableKey, bool> answers;
+    return answers;
+}
+
+// The tables being asked about now: a write that comes while the question is open (another
+// page's queue run) does not ask a second time.
+std::set<TableKey>& Asking() {
+    static std::set<TableKey> asking;
+    return asking;
+}
+
+// The copy kept of a table's damage that was not written again after all (its rewrite
+// failed): the next write keeps no second copy of the same damage.
+struct KeptCopy {
+    std::string damage;
+    std::int32_t kept = 0;
+    std::int32_t leftOut = 0;
+    std::string copy;
+};
+std::map<TableKey, KeptCopy>& Copies() {
+    static std::map<TableKey, KeptCopy> copies;
+    return copies;
+}
+
+// The last text each table's refused write told, so that a refusal is told once, not at
+// every write it skips.
+std::map<TableKey, std::string>& RefusalsTold() {
+    static std::map<TableKey, std::string> told;
     return told;
 }
 
@@ -75,26 +120,85 @@ Readable Probe(vesk::TVeskTable& table) {
     return readable;
 }
 
+// The user's yes to writing the damaged table of `key` again, asked once in the run; throws
+// ETableNotWritten without it.
+void Consent(const TableKey& key, const vesk::TSalvageResult& found) {
+    const std::string& tableName = key.second;
+    if (const auto answer = Answers().find(key); answer != Answers().end()) {
+        if (answer->second)
+            return;
+        throw ETableNotWritten(DeclinedText(tableName), key.first, tableName);
+    }
+    if (Asking().contains(key))
+        throw ETableNotWritten(AwaitingAnswerText(tableName), key.first, tableName);
+    bool yes = false;
+    if (const TableQuestion question = InstalledQuestion()) {
+        Asking().insert(key);
+        try {
+            yes = question(QuestionText(tableName, found.Kept, found.LeftOut, key.first));
+        } catch (...) {
+            Asking().erase(key);
+            throw;
+        }
+        Asking().erase(key);
+    }
+    Answers()[key] = yes;
+    if (!yes)
+        throw ETableNotWritten(DeclinedText(tableName), key.first, tableName);
+}
+
+// The copy of the damaged file for the damage `found` of the table of `key`: the one kept
+// for this same damage before, or a new one. Throws ETableNotWritten when none can be made.
+std::string CopyFor(const TableKey& key, const vesk::TSalvageResult& found) {
+    if (const auto made = Copies().find(key); made != Copies().end()) {
+        const KeptCopy& earlier = made->second;
+        std::error_code ignored;
+        if (earlier.damage == found.Damage && earlier.kept == found.Kept &&
+            earlier.leftOut == found.LeftOut &&
+            std::filesystem::is_regular_file(earlier.copy, ignored))
+            return earlier.copy;
+        Copies().erase(made);
+    }
+    try {
+        const std::string copy = KeepDamagedCopy(key.first);
+        Copies()[key] = {found.Damage, found.Kept, found.LeftOut, copy};
+        return copy;
+    } catch (const std::system_error& error) {
+        throw ETableNotWritten(CopyFailedText(key.second, key.first, error.code()), key.first,
+                               key.second);
+    }
+}
+
 // Writes the closed, damaged `table` again from its readable rows, the damaged file kept
-// first; tells the user. Nothing happens to a sound table.
+// first, when the rows it leaves out are gone with the file or the user agrees; tells the
+// user. Nothing happens to a sound table. Throws ETableNotWritten when it is not written.
 void WriteAgainIfDamaged(vesk::TVeskTable& table) {
     const Readable readable = Probe(table);
     if (!readable.result.Damaged)
         return;
-    const std::string copy = KeepDamagedCopy(readable.file);
+    const TableKey key{readable.file, table.TableName()};
+    // Rows whose bytes the file may still hold are dropped only with the user's yes.
+    if (readable.result.LeftOutInFile() > 0)
+        Consent(key, readable.result);
+    const std::string copy = CopyFor(key, readable.result);
     vesk::TSalvageResult written;
     try {
         written = table.RewriteDamaged();
-    } catch (const vesk::EDatabaseDamaged& error) {
-        ThrowWorded(table, error);
+    } catch (const std::exception& error) {
+        // Left as it was: the copy is kept for the next try at this same damage.
+        throw ETableNotWritten(RewriteFailedText(key.second, error.what(), copy), key.first,
+                               key.second);
     }
+    Copies().erase(key);
+    Answers().erase(key);
+    RefusalsTold().erase(key);
     if (!written.Damaged) {
         // Written again meanwhile by someone else: the copy shows nothing new.
         std::error_code ignored;
         std::filesystem::remove(copy, ignored);
         return;
     }
-    Told().erase({readable.file, table.TableName()});
+    Told().erase(key);
     Tell(WrittenAgainText(table.TableName(), written.Kept, written.LeftOut, copy));
 }
 
@@ -102,6 +206,20 @@ void WriteAgainIfDamaged(vesk::TVeskTable& table) {
 
 void SetTableNotice(TableNotice notice) {
     InstalledNotice() = std::move(notice);
+}
+
+void SetTableQuestion(TableQuestion question) {
+    InstalledQuestion() = std::move(question);
+    Answers().clear();
+}
+
+void TellNotWritten(const ETableNotWritten& skipped) {
+    // Told once, until its list is written again or something else is to be told of it.
+    std::string& told = RefusalsTold()[{skipped.File(), skipped.TableName()}];
+    if (told == skipped.what())
+        return;
+    told = skipped.what();
+    Tell(told);
 }
 
 void OpenForUse(vesk::TVeskTable& table, TableUse use) {
@@ -120,11 +238,22 @@ void OpenForUse(vesk::TVeskTable& table, TableUse use) {
     }
     const bool salvaged = ReadsSalvaged(table);
     Open(table, salvaged);
+    if (salvaged && use == TableUse::kRead)
+        TellReadDamage(table, {});
+}
+
+void TellReadDamage(const vesk::TVeskTable& table, const std::vector<HiddenRows>& hidden) {
     const vesk::TSalvageResult& result = table.SalvageResult();
-    if (!salvaged || !result.Damaged)
+    if (!table.ReadSalvaged() || !result.Damaged)
         return;
-    if (Told().insert({FileOf(table), table.TableName()}).second)
-        Tell(PartlyReadText(table.TableName(), result.Kept, result.LeftOut, result.Damage));
+    std::int32_t hiddenRows = 0;
+    for (const HiddenRows& rows : hidden)
+        hiddenRows += rows.count;
+    const auto [told, first] = Told().try_emplace({FileOf(table), table.TableName()}, hiddenRows);
+    if (!first && hiddenRows <= told->second)
+        return;
+    told->second = hiddenRows;
+    Tell(PartlyReadText(table.TableName(), result.Kept, result.LeftOut, result.Damage, hidden));
 }
 
 void PrepareClosedWrite(vesk::TVeskTable& table) {
@@ -132,19 +261,28 @@ void PrepareClosedWrite(vesk::TVeskTable& table) {
 }
 
 std::string KeepDamagedCopy(const std::string& path) {
+    const std::string staging = path + ".damaged.tmp";
+    if (const std::error_code error = os::CopyFileWhole(path, staging))
+        throw std::system_error(error, "Cannot keep a copy of the damaged file '" + path + "'");
     constexpr int kMostCopies = 10000;
     for (int number = 1; number <= kMostCopies; ++number) {
         const std::string copy =
             path + ".damaged" + (number == 1 ? std::string() : "-" + std::to_string(number));
-        std::error_code error;
-        if (std::filesystem::copy_file(path, copy, std::filesystem::copy_options::none, error))
+        const std::error_code error = os::RenameNoReplace(staging, copy);
+        if (!error)
             return copy;
-        if (error != std::errc::file_exists)
-            throw std::runtime_error("Cannot keep a copy of the damaged file '" + path + "' as '" +
-                                     copy + "': " + error.message());
+        if (error != std::errc::file_exists) {
+            std::error_code ignored;
+            std::filesystem::remove(staging, ignored);
+            throw std::system_error(
+                error, "Cannot keep a copy of the damaged file '" + path + "' as '" + copy + "'");
+        }
     }
-    throw std::runtime_error("Cannot keep a copy of the damaged file '" + path +
-                             "': every name for it is taken");
+    std::error_code ignored;
+    std::filesystem::remove(staging, ignored);
+    throw std::system_error(
+        std::make_error_code(std::errc::file_exists),
+        "Cannot keep a copy of the damaged file '" + path + "': every name for it is taken");
 }
 
 }  // namespace shared

@@ -367,6 +367,21 @@ class ProgramOnXvfb {
     }
     // The text `control` shows (its name where it has no text); "" when it is not there.
     std::string Text(const Control& control) const { return FirstLine(Find("text", control)); }
+    // The whole text `control` shows, every line of it (a multi-line text's); "" when it is not
+    // there.
+    std::string WholeText(const Control& control) const {
+        std::string text;
+        if (FILE* pipe = ::popen(Find("text", control).c_str(), "r")) {
+            char buffer[4096];
+            std::size_t got = 0;
+            while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+                text.append(buffer, got);
+            ::pclose(pipe);
+        }
+        if (!text.empty() && text.back() == '\n')
+            text.pop_back();  // the finder's own line end
+        return text;
+    }
     // The states of `control`, blank-separated ("focusable selected showing ..."); "" when it
     // is not there.
     std::string States(const Control& control) const { return FirstLine(Find("states", control)); }

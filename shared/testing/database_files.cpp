@@ -4,9 +4,11 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <string>
 
 #include "engine/database.h"
 #include "engine/file_builder.h"
+#include "engine/file_format.h"
 #include "tools/file_check.h"
 #include "tools/schema_parser.h"
 
@@ -27,6 +29,49 @@ void LoseFileEnd(vesk::TVeskDatabase& database, std::uintmax_t bytes) {
     database.SetConnected(false);
     const std::string& file = database.FileName();
     std::filesystem::resize_file(file, std::filesystem::file_size(file) - bytes);
+    database.SetConnected(connected);
+}
+
+void MoveRecordOffset(vesk::TVeskDatabase& database, const std::string& tableName,
+                      std::int32_t entry, std::int32_t by) {
+    namespace format = vesk::format;
+    const bool connected = database.Connected();
+    database.SetConnected(false);
+    const std::string file = database.FileName();
+    std::string bytes;
+    {
+        std::ifstream in(file, std::ios::binary);
+        std::ostringstream all;
+        all << in.rdbuf();
+        bytes = all.str();
+    }
+    auto* image = reinterpret_cast<std::uint8_t*>(bytes.data());
+    const auto inside = [&](std::int64_t at, std::int64_t count) {
+        return at >= 0 && count >= 0 && at + count <= static_cast<std::int64_t>(bytes.size());
+    };
+    const auto fail = [&](const std::string& what) {
+        database.SetConnected(connected);
+        throw std::runtime_error(file + ": " + what);
+    };
+    if (!inside(format::kTableTabAt, format::kTableTabSize))
+        fail("no table tab");
+    const std::int32_t count = format::GetI32(image + format::kTableTabAt + format::kTabCount);
+    std::int64_t header = -1;
+    for (std::int32_t t = 0; t < count && t < format::kMaxTables; ++t) {
+        const std::int64_t at =
+            format::GetI32(image + format::kTableTabAt + format::kTabOffsets + 4 * t);
+        if (inside(at, format::kTableHeaderSize) &&
+            format::GetText(image + at + format::kHdrName, format::kNameSize) == tableName)
+            header = at;
+    }
+    if (header < 0)
+        fail("no table '" + tableName + "'");
+    const std::int64_t chunk = format::GetI32(image + header + format::kHdrFirstChunk);
+    const std::int64_t at = chunk + 4 + std::int64_t{entry} * format::kRecordTabEntrySize;
+    if (entry < 0 || entry >= format::kEntriesPerChunk || !inside(at, 4))
+        fail("no entry " + std::to_string(entry) + " of table '" + tableName + "'");
+    format::PutI32(image + at, format::GetI32(image + at) + by);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
     database.SetConnected(connected);
 }
 

@@ -18,6 +18,14 @@ void MakeDatabaseFile(const std::string& file, const std::string& schemaName);
 // disconnected meanwhile, then connected again when it was. Throws the file system's error.
 void LoseFileEnd(vesk::TVeskDatabase& database, std::uintmax_t bytes);
 
+// The record offset of entry `entry` (record-tab order: the order the rows were added) of
+// table `tableName` of `database`'s file moves by `by` bytes, as a flipped low bit moves it:
+// the row then shares bytes with the next row's record and neither reads whole, though both
+// are still in the file. Disconnected meanwhile as LoseFileEnd. Throws std::runtime_error
+// when the file has no such table or entry in its first record-tab chunk.
+void MoveRecordOffset(vesk::TVeskDatabase& database, const std::string& tableName,
+                      std::int32_t entry, std::int32_t by);
+
 // What `vesk check` names in `file`, one problem a line; "" when the file is sound.
 std::string CheckedProblems(const std::string& file);
 

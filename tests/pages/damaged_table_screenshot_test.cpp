@@ -87,7 +87,7 @@ void ShowOptionsSheet(const ProgramOnXvfb& x, const std::string& sheet, const st
     EXPECT_TRUE(x.Locate(Control::Of(role, kept).In("^Options$"), kAppear)) << x.Dump();
     EXPECT_EQ(x.Count(Control::Of(role, lost).In("^Options$")), 0);
     // The dialog read the list: the main window's status line names its damage.
-    EXPECT_TRUE(x.Locate(Status(".*: damaged\\. 1 .* could still be read and are shown; 1 could "
+    EXPECT_TRUE(x.Locate(Status(".*: damaged\\. 1 .* could still be read and is shown; 1 could "
                                 "not\\. .*"),
                          kAppear))
         << x.Dump();
@@ -346,8 +346,13 @@ TEST_P(DamagedTableOnScreen, TheProgramWorksOnAndTheFirstWriteWritesTheTableAgai
     ASSERT_FALSE(
         x.FindWindow("Zantrope FREE Edition", mainwindow::testing::kProgramStartLimit).empty());
     if (table == "ftpsite" || table == "task" || table == "taskd") {
-        // Read by the first show, which goes on with the site list, the tasks and the layout.
+        // Read by the first show, which goes on with the site list, the tasks and the layout,
+        // and names the list in the box of damaged lists; the user closes it.
         EXPECT_TRUE(x.Locate(Status(c.words), kAppear)) << x.Dump();
+        EXPECT_TRUE(x.Locate(Control::Of("text", c.words).In("^Damaged lists$"), kAppear))
+            << x.Dump();
+        ASSERT_TRUE(x.Click(Control::Of("push button", "Close").In("^Damaged lists$"), kAppear))
+            << x.Dump();
     }
     if (c.beforeSite)
         c.showAndWrite(x);

@@ -75,7 +75,7 @@ TEST_F(DamagedTablesScreenshot, ADownloadWritesTheHistoryAgainAndAClearTakesTwoM
     Download(x, "b\\.bin", target, arrived("b.bin"));
     EXPECT_TRUE(x.Locate(Control::Of("status bar",
                                      "The history \\(History page\\): written "
-                                     "again from the 0 entries .*"),
+                                     "again from the 0 transfers .*"),
                          kAppear))
         << x.Dump();
     EXPECT_TRUE(std::filesystem::exists(folder_ + "all.dat.damaged"));

@@ -10,10 +10,12 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -29,8 +31,12 @@
 #include "dialogs/task_tables.h"
 #include "mainwindow/history_tables.h"
 #include "platform/ui/handler_guard.h"
+#include "platform/ui/modal_result.h"
+#include "platform/ui/spin_edit.h"
 #include "platform/ui/testing/gtest_failure.h"
 #include "platform/ui/testing/modal_driver.h"
+#include "platform/ui/testing/scripted_ui.h"
+#include "shared/damaged_tables.h"
 #include "shared/table_words.h"
 #include "shared/testing/database_files.h"
 #include "tests/ftp_servers/file_bytes.h"
@@ -74,6 +80,32 @@ class DamagedTables : public PageRig {
             for (int node = 0; node < download->child(day)->childCount(); ++node)
                 names.push_back(download->child(day)->child(node)->text(0).toStdString());
         return names;
+    }
+
+    // Sites "local" (the server, row 0), "a" and "b" stored after it; then "a"'s record
+    // offset moves by one byte onto "b"'s record, so that neither reads whole though both are
+    // still in the file. Returns the file's bytes after the damage.
+    std::string SitesWhoseRowsStayInTheFile(int port) {
+        StoreSite(port);
+        AddRow(*dm->Tftpsite, {{"name", "a"}, {"address", "a.test"}});
+        AddRow(*dm->Tftpsite, {{"name", "b"}, {"address", "b.test"}});
+        shared::testing::MoveRecordOffset(*dm->VeskDatabase1, "ftpsite", 1, 1);
+        return ReadFileBytes(folder_ + "all.dat");
+    }
+    // The names in the test's folder that begin with "all.dat.damaged".
+    std::vector<std::string> Copies() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("all.dat.damaged", 0) == 0)
+                names.push_back(name);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    // The page of "local" lists the one file the server holds.
+    bool Lists(Tfb& frame) {
+        return frame.Connected() && WaitUntil([&] { return frame.FDisplayList.size() == 1; });
     }
 
     ui::ModalDriver driver_{ui::GtestFailure()};
@@ -419,7 +451,7 @@ TEST_F(DamagedTables, ADownloadWritesTheDamagedHistoryAgainAndIsRecorded) {
     EXPECT_FALSE(LoggedDamage(frame));
     TForm1& form = *form_;
     EXPECT_EQ(form.LastErrorText(),
-              "The history (History page): written again from the 0 entries that could still be "
+              "The history (History page): written again from the 0 transfers that could still be "
               "read; 1 could not. The damaged file is kept as '" +
                   folder_ + "all.dat.damaged'.");
     EXPECT_TRUE(std::filesystem::exists(folder_ + "all.dat.damaged"));
@@ -472,6 +504,234 @@ TEST_F(DamagedTables, SitesConnectOnceTheOptionsDialogWroteTheDamagedOptionsAgai
     EXPECT_TRUE(frame.Connected());
     EXPECT_TRUE(WaitUntil([&] { return frame.FDisplayList.size() == 1; }));
     EXPECT_EQ(VeskCheck(folder_ + "all.dat"), "");
+}
+
+// A site's record offset moved onto the next site's record: both rows are still in the file.
+// The connect's stamp asks before it writes the list again without them, in the window's
+// box; a no connects and lists without the stamp, keeps the file byte for byte and makes no
+// copy, is told once, and is not asked again at the next connect. A yes writes the list
+// again with the one readable site, a copy kept, and stamps it.
+TEST_F(DamagedTables, AConnectAsksBeforeDroppingSitesTheFileStillHolds) {
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "yes" : "no");
+        ftptest::PyftpdlibServer server("alice", "secret");
+        WriteFileBytes(server.account().local_folder + "listed.txt", "listed\n");
+        if (yes) {
+            // The second case on fresh files.
+            form_.reset();
+            dm->Tftpb->Close();
+            dm->VeskDatabase1->SetConnected(false);
+            std::filesystem::remove(folder_ + "all.dat");
+            shared::testing::MakeDatabaseFile(folder_ + "all.dat", "all.schema");
+            dm->VeskDatabase1->SetConnected(true);
+        }
+        const std::string damaged = SitesWhoseRowsStayInTheFile(server.account().port);
+        const std::string file = folder_ + "all.dat";
+
+        ui::ScriptedUi boxes(ui::GtestFailure());  // no box unless one is scripted
+        boxes.AnswerMessage(yes ? ui::mrYes : ui::mrNo);
+        Tfb& frame = OpenSite("local");
+        EXPECT_TRUE(Lists(frame));
+        ASSERT_EQ(boxes.Calls().size(), 1u);
+        EXPECT_EQ(boxes.Calls()[0].kind, ui::MessageKind::kConfirmation);
+        EXPECT_EQ(boxes.Calls()[0].buttons, ui::mbYes | ui::mbNo);
+        EXPECT_EQ(boxes.Calls()[0].text, shared::QuestionText("ftpsite", 1, 2, file));
+        if (!yes) {
+            EXPECT_EQ(form_->LastErrorText(), shared::DeclinedText("ftpsite"));
+            EXPECT_TRUE(ReadFileBytes(file) == damaged) << "the file changed";
+            EXPECT_EQ(Copies(), std::vector<std::string>{});
+            // The next connect is not asked again (a second box would fail the script).
+            frame.ToolButton17Click();
+            EXPECT_TRUE(WaitUntil([&] { return !frame.Connected(); }));
+            frame.ToolButton17Click();
+            EXPECT_TRUE(Lists(frame));
+            EXPECT_EQ(boxes.Calls().size(), 1u);
+            EXPECT_TRUE(ReadFileBytes(file) == damaged) << "the file changed";
+            EXPECT_EQ(Copies(), std::vector<std::string>{});
+        } else {
+            EXPECT_EQ(form_->LastErrorText(),
+                      shared::WrittenAgainText("ftpsite", 1, 2, file + ".damaged"));
+            EXPECT_EQ(Copies(), std::vector<std::string>{"all.dat.damaged"});
+            EXPECT_TRUE(ReadFileBytes(file + ".damaged") == damaged)
+                << "the copy is not the damaged file";
+            EXPECT_EQ(Column(*dm->Tftpsite, "name"), std::vector<std::string>{"local"});
+            EXPECT_NE(SiteColumn("local", "zdate"), "");
+            EXPECT_EQ(VeskCheck(file), "");
+        }
+    }
+}
+
+// No copy can be kept (something that is not a file where the copy is written first): the
+// connect connects and lists, the file is byte for byte as before, no copy is left, and the
+// user reads which list, why and what to do. The next connect, the way clear, writes the list
+// again with its copy.
+TEST_F(DamagedTables, AConnectGoesAheadWhenNoCopyCanBeKept) {
+    ftptest::PyftpdlibServer server("alice", "secret");
+    WriteFileBytes(server.account().local_folder + "listed.txt", "listed\n");
+    StoreSite(server.account().port);
+    AddRow(*dm->Tftpsite, {{"name", "lost"}, {"address", "l.test"}});
+    LoseTheFileEnd(4);  // through the last site's record: it is gone whatever anyone does
+    const std::string file = folder_ + "all.dat";
+    const std::string damaged = ReadFileBytes(file);
+    std::filesystem::create_directory(file + ".damaged.tmp");
+
+    Tfb& frame = OpenSite("local");
+    EXPECT_TRUE(Lists(frame));
+    EXPECT_EQ(
+        form_->LastErrorText(),
+        shared::CopyFailedText("ftpsite", file, std::make_error_code(std::errc::is_a_directory)));
+    EXPECT_TRUE(ReadFileBytes(file) == damaged) << "the file changed";
+    EXPECT_EQ(Copies(), std::vector<std::string>{"all.dat.damaged.tmp"});
+    EXPECT_TRUE(std::filesystem::is_empty(file + ".damaged.tmp"));
+
+    std::filesystem::remove(file + ".damaged.tmp");
+    frame.ToolButton17Click();
+    EXPECT_TRUE(WaitUntil([&] { return !frame.Connected(); }));
+    frame.ToolButton17Click();
+    EXPECT_TRUE(Lists(frame));
+    EXPECT_EQ(form_->LastErrorText(), shared::WrittenAgainText("ftpsite", 1, 1, file + ".damaged"));
+    EXPECT_EQ(Copies(), std::vector<std::string>{"all.dat.damaged"});
+    EXPECT_TRUE(ReadFileBytes(file + ".damaged") == damaged) << "the copy is not the damaged file";
+    EXPECT_EQ(VeskCheck(file), "");
+}
+
+// A rewrite that fails (the component may not write) is told in the window's words and
+// writes nothing; the next write keeps no second copy of the same damage, and the write that
+// succeeds names the one copy.
+TEST_F(DamagedTables, AFailedRewriteIsToldAndItsCopyServesTheNextWrite) {
+    StoreSite(2121);
+    AddRow(*dm->Tftpsite, {{"name", "lost"}, {"address", "l.test"}});
+    LoseTheFileEnd(4);
+    const std::string file = folder_ + "all.dat";
+    const std::string damaged = ReadFileBytes(file);
+    dialogs::SiteSettings added;
+    added.name = "new";
+    added.address = "n.test";
+    dm->Tftpsite->SetReadOnly(true);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            dialogs::SiteTable(*dm->Tftpsite).Add(added, "2026-12-13 05:00:00");
+            ADD_FAILURE() << "written";
+        } catch (const shared::ETableNotWritten& error) {
+            const std::string text = error.what();
+            EXPECT_EQ(text.rfind("The FTP site list: could not be written again, so nothing "
+                                 "was written to it and it stays as it was. The damaged file is "
+                                 "kept as '" +
+                                     file + ".damaged'.",
+                                 0),
+                      0u)
+                << text;
+        }
+        EXPECT_EQ(Copies(), std::vector<std::string>{"all.dat.damaged"}) << attempt;
+        EXPECT_TRUE(ReadFileBytes(file) == damaged) << "the file changed";
+    }
+    dm->Tftpsite->SetReadOnly(false);
+    TForm1& form = ShowForm();
+    dialogs::SiteTable(*dm->Tftpsite).Add(added, "2026-12-13 05:00:00");
+    EXPECT_EQ(form.LastErrorText(), shared::WrittenAgainText("ftpsite", 1, 1, file + ".damaged"));
+    EXPECT_EQ(Copies(), std::vector<std::string>{"all.dat.damaged"});
+    EXPECT_TRUE(ReadFileBytes(file + ".damaged") == damaged) << "the copy is not the damaged file";
+    EXPECT_EQ(Column(*dm->Tftpsite, "name"), (std::vector<std::string>{"local", "new"}));
+}
+
+// The history's first detail moved by one byte (it no longer reads whole, though it is still
+// in the file): a queue run's first transfer asks, as the duplicate question does during a
+// run; a no moves every file of that run and of the next one byte for byte, asks no more,
+// writes nothing to the file (no head either), and is told once.
+TEST_F(DamagedTables, AQueueRunAsksOnceAboutADamagedHistoryAndGoesOnWithoutIt) {
+    ftptest::PyftpdlibServer server("alice", "secret");
+    const std::string served = server.account().local_folder;
+    const std::vector<std::string> names = {"b.bin", "c.bin", "d.bin"};
+    for (std::size_t i = 0; i < names.size(); ++i)
+        WriteFileBytes(served + names[i],
+                       ftptest::RandomBytes(30000 + i, static_cast<std::uint32_t>(i)));
+    const std::int32_t site = StoreSite(server.account().port);
+    const std::int32_t head = AddHistoryHead(site, "Download");
+    AddHistoryDetail(head, {"a.bin"});
+    AddHistoryDetail(head, {"z.bin"});
+    shared::testing::MoveRecordOffset(*dm->VeskDatabase1, "hdital", 0, 1);
+    const std::string file = folder_ + "all.dat";
+    const std::string target = folder_ + "arrived/";
+    std::filesystem::create_directories(target);
+
+    Tfb& frame = OpenSite("local");
+    ASSERT_TRUE(frame.Connected());
+    const std::string damaged = ReadFileBytes(file);
+    ui::ScriptedUi boxes(ui::GtestFailure());
+    boxes.AnswerMessage(ui::mrNo);
+    frame.AddQueueEntry(DownloadEntry("b.bin", target, 30000));
+    frame.AddQueueEntry(DownloadEntry("c.bin", target, 30001));
+    frame.StartQueueRun(false);
+    EXPECT_TRUE(frame.FQueue.empty());
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_EQ(boxes.Calls()[0].text, shared::QuestionText("hdital", 1, 1, file));
+    EXPECT_EQ(form_->LastErrorText(), shared::DeclinedText("hdital"));
+    form_->ShowStatusText("");
+    frame.AddQueueEntry(DownloadEntry("d.bin", target, 30002));
+    frame.StartQueueRun(false);
+    EXPECT_TRUE(frame.FQueue.empty());
+    EXPECT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_EQ(form_->LastErrorText(), "");  // told once
+    for (const std::string& name : names)
+        EXPECT_EQ(ReadFileBytes(target + name), ReadFileBytes(served + name)) << name;
+    EXPECT_FALSE(LoggedDamage(frame));
+    EXPECT_TRUE(ReadFileBytes(file) == damaged) << "the file changed";
+    EXPECT_EQ(Copies(), std::vector<std::string>{});
+}
+
+// The ASCII extensions' first row moved onto the second: the Options dialog's OK asks before
+// it drops them; a no saves the dialog's other settings, closes it, tells the user that the
+// extensions were not written, and leaves them as they were.
+TEST_F(DamagedTables, TheOptionsDialogSavesTheRestWhenTheUserKeepsADamagedList) {
+    StoreSite(2121);
+    AddRow(*dm->Tascext, {{"ext", "TXT"}, {"tf", "True"}});
+    AddRow(*dm->Tascext, {{"ext", "HTM"}, {"tf", "True"}});
+    shared::testing::MoveRecordOffset(*dm->VeskDatabase1, "ascext", 0, 1);
+    const std::string file = folder_ + "all.dat";
+
+    TForm1& form = ShowForm();
+    ui::ScriptedUi boxes(ui::GtestFailure());
+    boxes.AnswerMessage(ui::mrNo);
+    driver_.Next([](QDialog& dialog) {
+        ui::Child<ui::SpinEdit>(dialog, "SpinEdit1").SetValue(45);
+        ui::ClickButton(dialog, "Button3");
+    });
+    form.SpeedButton1Click();
+    EXPECT_EQ(driver_.DialogsDriven(), 1);
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_EQ(boxes.Calls()[0].text, shared::QuestionText("ascext", 0, 2, file));
+    EXPECT_EQ(form.LastErrorText(), shared::DeclinedText("ascext"));
+    EXPECT_EQ(Column(*dm->Toption, "interval"), std::vector<std::string>{"45"});
+    const std::string problems = shared::testing::CheckedProblems(file);
+    EXPECT_NE(problems.find("table 'ascext'"), std::string::npos) << problems;
+    EXPECT_EQ(Copies(), std::vector<std::string>{});
+}
+
+// A write of the same list while its question is open (another page's queue run, say) is not
+// asked a second time: it is not written, and says why.
+TEST_F(DamagedTables, AWriteWhileTheQuestionIsOpenIsNotAskedAgain) {
+    StoreSite(2121);
+    AddRow(*dm->Tftpsite, {{"name", "a"}, {"address", "a.test"}});
+    AddRow(*dm->Tftpsite, {{"name", "b"}, {"address", "b.test"}});
+    shared::testing::MoveRecordOffset(*dm->VeskDatabase1, "ftpsite", 1, 1);
+    const std::string damaged = ReadFileBytes(folder_ + "all.dat");
+    int asked = 0;
+    std::string meanwhile;
+    shared::SetTableQuestion([&](const std::string&) {
+        ++asked;
+        try {
+            AddRow(*dm->Tftpsite, {{"name", "c"}, {"address", "c.test"}});
+        } catch (const shared::ETableNotWritten& error) {
+            meanwhile = error.what();
+        }
+        return false;
+    });
+    EXPECT_THROW(AddRow(*dm->Tftpsite, {{"name", "d"}, {"address", "d.test"}}),
+                 shared::ETableNotWritten);
+    shared::SetTableQuestion(nullptr);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(meanwhile, shared::AwaitingAnswerText("ftpsite"));
+    EXPECT_TRUE(ReadFileBytes(folder_ + "all.dat") == damaged) << "the file changed";
 }
 
 }  // namespace
