@@ -150,16 +150,21 @@ void AddBytesReadNow(TVeskTableIO& table, std::int32_t otherNo, TFileRanges& rea
 }
 
 // The parts to hold when table tableNo is written again (see the header): the bytes its old
-// structures (oldParts, joined) share with another table's rows that table does not read now
+// structures (declared, one range per structure) share with another table's rows that table
+// does not read now
 // (a row the file settles as that table's is read, and stays so), and the held parts another
 // table's structure still lies on.
-TFileRanges PartsToHoldFor(TVeskTableIO& table, std::int32_t tableNo, const TFileRanges& oldParts) {
+TFileRanges PartsToHoldFor(TVeskTableIO& table, std::int32_t tableNo, const TFileRanges& declared) {
     TVeskDBFileIO& file = table.Owner().FileIO();
     const TStructureMap& map = file.Structures();
-    const TFileRanges shared = map.PartsToHold(tableNo, oldParts);
+    // One range per structure: the map tells apart a record or blob area that lies on a header
+    // or chunk (its own damage, nothing held for it) only while it is not joined with the
+    // table's chunk beside it.
+    const TFileRanges shared = map.PartsToHold(tableNo, declared);
     if (shared.empty())
         return shared;
     // Only the tables that meet the old structures are read.
+    const TFileRanges oldParts = Joined(declared);
     std::vector<std::int32_t> met;
     for (std::int32_t t = 0; t < file.TableCount(); ++t) {
         const TTableStructures* other = t == tableNo ? nullptr : map.Find(t);
@@ -194,13 +199,12 @@ TSalvageResult RewriteDamagedTable(TVeskTableIO& shared) {
     // Where they lie on another table's structure, that table's row there was not readable
     // (its salvage read leaves it out): the bytes stay held, or the rewrite would make them
     // that table's alone and it would read as sound with a row made of this table's old bytes.
-    TFileRanges oldParts;
+    TFileRanges declared;
     if (const TTableStructures* old = file.Structures().Find(tableNo); old != nullptr)
         for (const TStructure& s : old->Structures())
             if (s.kind != TStructureKind::Header)
-                oldParts.emplace_back(s.at, s.end);
-    oldParts = Joined(std::move(oldParts));
-    const TFileRanges held = PartsToHoldFor(table, tableNo, oldParts);
+                declared.emplace_back(s.at, s.end);
+    const TFileRanges held = PartsToHoldFor(table, tableNo, declared);
     // Until the header is written, the parts this table's old structures lie on stay held as
     // well: the new parts go in before it, the parts no longer needed go after it, so that a
     // kill in between leaves the old state or the new one (with held bytes no structure lies
