@@ -474,10 +474,12 @@ TEST_F(TableSalvage, ARowLeftOutOnAnotherTablesRecordStaysOutOfThatTableToo) {
     EXPECT_EQ(format::GetI32(after.data() + kHeldPartsAt + 8), 0);
 }
 
-// Entry 2 of site ("d") gets an offset into the notes' record tab, on entries 5 to 11 of its 20:
-// both tables are refused, and the notes read the 13 rows whose entries lie elsewhere. Writing
-// site again holds the bytes its row lay on; the notes still read exactly those 13 rows, also
-// past the held bytes, and keep them when written again themselves.
+// Entry 2 of site ("d") gets an offset into the notes' record tab, on entries 5 to 11 of its 20.
+// A record on a chunk is its own table's damage alone: site is refused, the notes read all 20
+// rows as sound, and writing site again holds nothing and leaves them so.
+// Then a held part over those entries (as a rewrite before that rule left one): the notes read
+// the 13 rows whose entries lie elsewhere, also past the held bytes, and keep them when written
+// again themselves.
 TEST_F(TableSalvage, ARewriteOfOneTableLeavesWhatAnotherReadsAsItWas) {
     TVeskTable& notes = Opened("notes");
     for (std::int32_t tag = 100; tag < 119; ++tag) {
@@ -492,7 +494,8 @@ TEST_F(TableSalvage, ARewriteOfOneTableLeavesWhatAnotherReadsAsItWas) {
         format::GetI32(bytes.data() + format::kTableTabAt + format::kTabOffsets + 4 * 2);
     const std::int64_t chunk = format::GetI32(bytes.data() + header + format::kHdrFirstChunk);
     Connect();
-    SetSiteOffset(2, static_cast<std::int32_t>(chunk + 4 + 5 * 5));
+    const auto onTheTab = static_cast<std::int32_t>(chunk + 4 + 5 * 5);
+    SetSiteOffset(2, onTheTab);
     const auto salvagedTags = [&] {
         TVeskTable& read = Table("notes", "pk");
         read.SetReadSalvaged(true);
@@ -501,21 +504,33 @@ TEST_F(TableSalvage, ARewriteOfOneTableLeavesWhatAnotherReadsAsItWas) {
         read.Close();
         return tags;
     };
-    const std::vector<std::string> before = salvagedTags();
-    std::vector<std::string> expected = {"7", "100", "101", "102", "103"};
-    for (std::int32_t tag = 111; tag < 119; ++tag)
-        expected.push_back(std::to_string(tag));
-    ASSERT_EQ(before, expected);
+    std::vector<std::string> all = {"7"};
+    for (std::int32_t tag = 100; tag < 119; ++tag)
+        all.push_back(std::to_string(tag));
+    EXPECT_EQ(ErrorOf([&] { Opened("site"); }).rfind("damaged: ", 0), 0u);
+    ASSERT_EQ(NotesTags(), all);
 
     const TSalvageResult site = Table("site", "pk").RewriteDamaged();
     EXPECT_EQ(site.Kept, 4);
     EXPECT_EQ(site.LeftOut, 1);
     Reconnect();
-    EXPECT_EQ(salvagedTags(), before);
+    EXPECT_EQ(NotesTags(), all);
+    EXPECT_EQ(format::GetI32(testing_bytes::FileBytes(path_).data() + kHeldPartsAt + 8), 0);
+
+    // A held part on entries 5 to 11.
+    database_->Close();
+    std::vector<std::uint8_t> held = testing_bytes::FileBytes(path_);
+    PutHeldParts(held.data() + kHeldPartsAt, {{onTheTab, onTheTab + 35}});
+    Write(held);
+    Connect();
+    std::vector<std::string> expected = {"7", "100", "101", "102", "103"};
+    for (std::int32_t tag = 111; tag < 119; ++tag)
+        expected.push_back(std::to_string(tag));
+    EXPECT_EQ(salvagedTags(), expected);
     const TSalvageResult written = Table("notes", "pk").RewriteDamaged();
     EXPECT_EQ(written.Kept, 13);
     Reconnect();
-    EXPECT_EQ(NotesTags(), before);
+    EXPECT_EQ(NotesTags(), expected);
     TVeskTable& again = Opened("site", "pk");
     EXPECT_EQ(Column(again, "name"), (std::vector<std::string>{"e", "b", "a", "c"}));
 }
