@@ -785,35 +785,32 @@ TEST_F(TableSalvageMemo, AWildStoredSizeNeverMakesTheFileGrow) {
     EXPECT_EQ(again.RecordCount(), 6);
 }
 
-// The memo's stored size of 3 becomes 67 (one bit): its allocated size of 64 says otherwise,
-// and the stored bytes reach past the area. The salvage read keeps the row (nothing else claims
-// those bytes), yet written again the table would still be refused on it. The rewrite says so,
-// naming the memo, and leaves the file as it was, each time it is asked.
-TEST_F(TableSalvageMemo, ARewriteThatWouldLeaveItsTableDamagedFailsAndWritesNothing) {
+// The memo's stored size of 3 becomes 67 (one bit): its allocated size of 64 says otherwise, so
+// the descriptor breaks its own rule and its row is left out by the read, as the loader refuses
+// it (one rule for a whole row); no row made of the bytes past the area is read. The rewrite
+// keeps the other row and leaves the table sound, and a second rewrite changes nothing.
+TEST_F(TableSalvageMemo, AStoredSizeOffTheAllocatedSizesRuleCostsItsRowAndTheRewriteLeavesTheTableSound) {
     SetMemoStoredSize(3 | 64);
     const std::string damage = ErrorOf([&] { NotesTags(); });
     EXPECT_EQ(damage.rfind("damaged: ", 0), 0u) << damage;
+    EXPECT_NE(damage.find("do not match"), std::string::npos) << damage;
     {
         TVeskTable& notes = Table("notes", "");
         notes.SetReadSalvaged(true);
         notes.Open();
-        ASSERT_EQ(notes.SalvageResult().Kept, 2) << "the read keeps the row the rewrite refuses";
+        EXPECT_EQ(notes.SalvageResult().Kept, 1);
+        EXPECT_EQ(notes.SalvageResult().LeftOut, 1);
         notes.Close();
     }
-    const std::vector<std::uint8_t> before = testing_bytes::FileBytes(path_);
-    for (int time = 0; time < 2; ++time) {
-        const std::string error = ErrorOf([&] { Table("notes", "").RewriteDamaged(); });
-        EXPECT_EQ(error.rfind("damaged: Database file '" + path_ +
-                                  "' is damaged: table 'notes', written again from its 2 "
-                                  "readable rows, would still be damaged, so it was left as it "
-                                  "was: ",
-                              0),
-                  0u)
-            << error;
-        EXPECT_NE(error.find("blob area of field 'memo' of entry"), std::string::npos) << error;
-        EXPECT_EQ(testing_bytes::FileBytes(path_), before);
-    }
-    EXPECT_EQ(ErrorOf([&] { NotesTags(); }), damage);
+    const TSalvageResult result = Table("notes", "").RewriteDamaged();
+    EXPECT_TRUE(result.Damaged);
+    EXPECT_EQ(result.Kept, 1);
+    EXPECT_EQ(result.LeftOut, 1);
+    Reconnect();
+    EXPECT_EQ(NotesTags(), (std::vector<std::string>{"7"}));
+    const std::vector<std::uint8_t> written = testing_bytes::FileBytes(path_);
+    EXPECT_FALSE(Table("notes", "").RewriteDamaged().Damaged);
+    EXPECT_EQ(testing_bytes::FileBytes(path_), written);
     TVeskTable& site = Opened("site");
     EXPECT_EQ(site.RecordCount(), 5);
 }
