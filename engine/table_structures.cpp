@@ -60,6 +60,15 @@ std::int64_t ReadableEnd(TVeskDBFileIO& file, std::int64_t at, std::int64_t end)
     return std::max(at, end);
 }
 
+// Where the entries [at, end) of the chunk at `chunk` stop being readable: also at a part the
+// file lost that lies in the chunk before them (its link, as a rewrite cut short notes one
+// byte of the table it replaced): every byte of the chunk from that part on came later, and
+// carries none of its entries. 0 bytes when none of [at, end) is readable.
+std::int64_t ReadableEntryBytes(TVeskDBFileIO& file, std::int64_t chunk, std::int64_t at,
+                                std::int64_t end) {
+    return std::max<std::int64_t>(0, ReadableEnd(file, chunk, end) - at);
+}
+
 }  // namespace
 
 std::vector<std::int32_t> DeclaredChunks(TVeskDBFileIO& file, std::int32_t first,
@@ -96,7 +105,7 @@ std::vector<TRecordTabItem> DeclaredEntries(TVeskDBFileIO& file,
             std::int64_t{count} - static_cast<std::int64_t>(c) * format::kEntriesPerChunk);
         const std::int64_t at = std::int64_t{chunks[c]} + 4;
         const std::int64_t readableBytes =
-            ReadableEnd(file, at, at + inChunk * format::kRecordTabEntrySize) - at;
+            ReadableEntryBytes(file, chunks[c], at, at + inChunk * format::kRecordTabEntrySize);
         const std::int64_t readable = readableBytes / format::kRecordTabEntrySize;
         const bool offsetOnly =
             readable < inChunk && readableBytes % format::kRecordTabEntrySize >= kOffsetSize;
@@ -151,7 +160,7 @@ std::vector<std::int32_t> DeclaredIndexChunks(TVeskDBFileIO& file, std::int32_t 
         const auto own = [&](std::int64_t e) -> std::optional<std::int32_t> {
             const std::int64_t at = std::int64_t{chunks[c]} + 4 +
                                     (e % format::kEntriesPerChunk) * format::kIndexTabEntrySize;
-            if (ReadableEnd(file, at, at + 4) < at + 4)
+            if (ReadableEntryBytes(file, chunks[c], at, at + 4) < 4)
                 return std::nullopt;  // lost with the end: what it carried is not known
             std::uint8_t number[4];
             file.ReadExact(number, at, sizeof number, "an index-tab entry");
@@ -178,7 +187,7 @@ std::vector<TIndexTabItem> DeclaredIndexEntries(TVeskDBFileIO& file,
             break;
         const std::int64_t at = std::int64_t{chunks[c]} + 4;
         const std::int64_t readable =
-            (ReadableEnd(file, at, at + inChunk * format::kIndexTabEntrySize) - at) /
+            ReadableEntryBytes(file, chunks[c], at, at + inChunk * format::kIndexTabEntrySize) /
             format::kIndexTabEntrySize;
         bytes.resize(static_cast<size_t>(readable * format::kIndexTabEntrySize));
         if (!bytes.empty())

@@ -789,7 +789,8 @@ TEST_F(TableSalvageMemo, AWildStoredSizeNeverMakesTheFileGrow) {
 // the descriptor breaks its own rule and its row is left out by the read, as the loader refuses
 // it (one rule for a whole row); no row made of the bytes past the area is read. The rewrite
 // keeps the other row and leaves the table sound, and a second rewrite changes nothing.
-TEST_F(TableSalvageMemo, AStoredSizeOffTheAllocatedSizesRuleCostsItsRowAndTheRewriteLeavesTheTableSound) {
+TEST_F(TableSalvageMemo,
+       AStoredSizeOffTheAllocatedSizesRuleCostsItsRowAndTheRewriteLeavesTheTableSound) {
     SetMemoStoredSize(3 | 64);
     const std::string damage = ErrorOf([&] { NotesTags(); });
     EXPECT_EQ(damage.rfind("damaged: ", 0), 0u) << damage;
