@@ -292,17 +292,17 @@ void TVeskDBFileIO::CheckRange(std::int64_t position, std::int64_t count, const 
 const std::vector<std::pair<std::int64_t, std::int64_t>>& TVeskDBFileIO::RefreshLostEnd() {
     std::uint8_t note[kLostEndSize];
     ReadExact(note, kLostEndAt, sizeof note, "the note of the parts the file lost");
-    TLostParts parts;
+    TFileRanges parts;
     if (const std::string problem = ReadLostEnd(note, parts); !problem.empty())
         ThrowDamaged("the note of the parts the file lost " + problem);
     std::uint8_t held[kHeldPartsSize];
     ReadExact(held, kHeldPartsAt, sizeof held, "the note of the parts held for left-out rows");
-    TLostParts heldParts;
+    TFileRanges heldParts;
     if (const std::string problem = ReadHeldParts(held, heldParts); !problem.empty())
         ThrowDamaged("the note of the parts held for left-out rows " + problem);
-    structures_.SetLostEnd(parts);
+    structures_.SetLostEndParts(parts);
     structures_.SetHeldParts(heldParts);
-    return structures_.LostEnd();
+    return structures_.LostOrHeldParts();
 }
 
 void TVeskDBFileIO::ReadExact(void* buffer, std::int64_t position, std::int64_t count,
@@ -323,6 +323,20 @@ void TVeskDBFileIO::ReadExactNamedLate(void* buffer, std::int64_t position, std:
 void TVeskDBFileIO::ReadExactUncached(void* buffer, std::int64_t position, std::int64_t count,
                                       const std::string& what) {
     ReadStoredExact(buffer, position, count, what, false);
+}
+
+void TVeskDBFileIO::ReadDeclaredExact(void* buffer, std::int64_t position, std::int64_t count,
+                                      const std::string& what, bool useCache) {
+    if (position < 0 || count < 0 || !WithinFile(position + count))
+        ThrowDamaged(what + " lies beyond the end of the file");
+    if (const auto* part = FirstMet(structures_.LostEndParts(), position, position + count))
+        ThrowDamaged(what + " lies on the part the file lost at its end (" +
+                     std::to_string(part->first) + " to " + std::to_string(part->second) + ")");
+    if (ReadStored(buffer, position, count, useCache) != count) {
+        if (position + count > RefreshFileSize())
+            ThrowDamaged(what + " lies beyond the end of the file");
+        ThrowDamaged(what + " could not be read in full");
+    }
 }
 
 void TVeskDBFileIO::ReadStoredExact(void* buffer, std::int64_t position, std::int64_t count,

@@ -178,6 +178,12 @@ class TVeskDBFileIO : public TDataProcessOwner {
     // Reads exactly count bytes at position, else throws the damage error naming what.
     void ReadExact(void* buffer, std::int64_t position, std::int64_t count,
                    const std::string& what);
+    // As ReadExact (useCache) or ReadExactUncached, but a part held for another table's
+    // left-out row (lost_end.h) is read like any byte of the file: the walk through the chunks
+    // and records a table declares (table_structures.h) does not end there, since the file
+    // still holds those bytes; whose rows they are is judged where rows are read.
+    void ReadDeclaredExact(void* buffer, std::int64_t position, std::int64_t count,
+                           const std::string& what, bool useCache);
     // The same with the text naming what made only when the read fails, as ReadExact makes
     // it: for reads made very often, which should not build a message each time.
     void ReadExactNamedLate(void* buffer, std::int64_t position, std::int64_t count,

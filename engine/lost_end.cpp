@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/codec/checksum_hash.h"
 #include "engine/file_format.h"
 
 namespace vesk {
@@ -10,12 +11,16 @@ namespace vesk {
 namespace {
 
 constexpr char kTag[8] = {'V', 'e', 's', 'k', 'L', 'o', 's', 't'};
-constexpr char kHeldTag[8] = {'V', 'e', 's', 'k', 'H', 'e', 'l', 'd'};
+// The tag of the one-copy note an earlier writer made, and of each copy of the note now.
+constexpr char kEarlierHeldTag[8] = {'V', 'e', 's', 'k', 'H', 'e', 'l', 'd'};
+constexpr std::int32_t kEarlierMaxHeldParts = 28;
+constexpr char kHeldTag[8] = {'V', 'e', 's', 'k', 'H', 'l', 'd', '2'};
+constexpr std::int32_t kHeldCrcAt = kHeldCopySize - 4;
 constexpr std::int32_t kCountAt = 8;
 constexpr std::int32_t kPartsAt = 12;
 
 std::string ReadNote(const std::uint8_t* note, const char* tag, std::int32_t most,
-                     TLostParts& parts) {
+                     TFileRanges& parts) {
     parts.clear();
     if (std::memcmp(note, tag, sizeof kTag) != 0)
         return {};
@@ -37,7 +42,7 @@ std::string ReadNote(const std::uint8_t* note, const char* tag, std::int32_t mos
     return {};
 }
 
-void PutNote(std::uint8_t* note, std::int32_t size, const char* tag, const TLostParts& parts) {
+void PutNote(std::uint8_t* note, std::int32_t size, const char* tag, const TFileRanges& parts) {
     std::memset(note, 0, static_cast<size_t>(size));
     std::memcpy(note, tag, sizeof kTag);
     format::PutI32(note + kCountAt, static_cast<std::int32_t>(parts.size()));
@@ -47,37 +52,54 @@ void PutNote(std::uint8_t* note, std::int32_t size, const char* tag, const TLost
     }
 }
 
+// One copy of the note of held parts: nothing noted (all zeros), the parts, or damaged.
+enum class TCopy : std::uint8_t { Empty, Read, Damaged };
+
+TCopy ReadHeldCopy(const std::uint8_t* copy, TFileRanges& parts) {
+    parts.clear();
+    if (std::all_of(copy, copy + kHeldCopySize, [](std::uint8_t b) { return b == 0; }))
+        return TCopy::Empty;
+    if (std::memcmp(copy, kHeldTag, sizeof kHeldTag) != 0 ||
+        static_cast<std::uint32_t>(format::GetI32(copy + kHeldCrcAt)) !=
+            CalcCRC32(copy, kHeldCrcAt) ||
+        !ReadNote(copy, kHeldTag, kMaxHeldParts, parts).empty()) {
+        parts.clear();
+        return TCopy::Damaged;
+    }
+    return TCopy::Read;
+}
+
 }  // namespace
 
-std::string ReadLostEnd(const std::uint8_t* note, TLostParts& parts) {
+std::string ReadLostEnd(const std::uint8_t* note, TFileRanges& parts) {
     return ReadNote(note, kTag, kMaxLostParts, parts);
 }
 
-std::string ReadHeldParts(const std::uint8_t* note, TLostParts& parts) {
-    return ReadNote(note, kHeldTag, kMaxHeldParts, parts);
+std::string ReadHeldParts(const std::uint8_t* note, TFileRanges& parts) {
+    if (std::memcmp(note, kEarlierHeldTag, sizeof kEarlierHeldTag) == 0)
+        return ReadNote(note, kEarlierHeldTag, kEarlierMaxHeldParts, parts);
+    TFileRanges first;
+    TFileRanges second;
+    const TCopy a = ReadHeldCopy(note, first);
+    const TCopy b = ReadHeldCopy(note + kHeldCopySize, second);
+    parts.clear();
+    if (a == TCopy::Damaged && b == TCopy::Damaged)
+        return "is damaged in both of its copies";
+    first.insert(first.end(), second.begin(), second.end());
+    parts = Joined(std::move(first));
+    return {};
 }
 
-void AddLostPart(TLostParts& parts, std::int64_t from, std::int64_t to) {
-    TLostParts joined;
-    for (const auto& part : parts) {
-        if (part.second < from || part.first > to) {
-            joined.push_back(part);
-            continue;
-        }
-        from = std::min(from, part.first);
-        to = std::max(to, part.second);
-    }
-    joined.emplace_back(from, to);
-    std::sort(joined.begin(), joined.end());
-    parts.swap(joined);
-}
-
-void PutLostEnd(std::uint8_t* note, const TLostParts& parts) {
+void PutLostEnd(std::uint8_t* note, const TFileRanges& parts) {
     PutNote(note, kLostEndSize, kTag, parts);
 }
 
-void PutHeldParts(std::uint8_t* note, const TLostParts& parts) {
-    PutNote(note, kHeldPartsSize, kHeldTag, parts);
+void PutHeldParts(std::uint8_t* note, const TFileRanges& parts) {
+    std::memset(note, 0, kHeldPartsSize);
+    for (std::uint8_t* copy : {note, note + kHeldCopySize}) {
+        PutNote(copy, kHeldCrcAt, kHeldTag, parts);
+        format::PutI32(copy + kHeldCrcAt, static_cast<std::int32_t>(CalcCRC32(copy, kHeldCrcAt)));
+    }
 }
 
 }  // namespace vesk

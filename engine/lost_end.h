@@ -13,19 +13,25 @@
 // other structure lies in when they would not fit; notes of fewer slots, as earlier writers made
 // them, read as they are.
 //
-// Beside it lies the note of the parts held for rows left out (a tag of its own, a count and up
-// to kMaxHeldParts pairs, in bytes the format leaves unread as well): where a table written again
-// from its readable rows (table_rewrite.h) left out a row whose bytes lie on another table's
+// Beside it lies the note of the parts held for rows left out: where a table written again from
+// its readable rows (table_rewrite.h) left out a row whose bytes lie on another table's
 // structure, those shared bytes are held, so that the other table's row on them still counts as
 // lying on a lost part and is never read as sound from bytes that were not its own. Readers take
 // both notes alike; only the lost end cuts short the bytes a damaged table may call its own
 // (table_salvage.h), and only a rewrite changes the held parts.
+//
+// A damaged note of held parts would let a reader take another table's old bytes for a row, so
+// it is kept twice, each copy with a tag, a count, up to kMaxHeldParts pairs and a CRC-32 of the
+// copy's bytes before it. A copy of zeros notes nothing; a copy that fails its tag, its rules or
+// its CRC is damaged, and the other copy is read. Where both are read, the parts of both count
+// (more held bytes cost rows, fewer could make one up); where both are damaged the note is.
+// A note of one copy without a CRC, as an earlier writer made it (a tag of its own), reads as
+// it was written.
 #include <cstdint>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "engine/file_format.h"
+#include "engine/file_ranges.h"
 
 namespace vesk {
 
@@ -33,26 +39,24 @@ constexpr std::int64_t kLostEndAt = 16;
 constexpr std::int32_t kMaxLostParts = 256;
 constexpr std::int32_t kLostEndSize = 8 + 4 + kMaxLostParts * 8;
 constexpr std::int64_t kHeldPartsAt = kLostEndAt + kLostEndSize;
-constexpr std::int32_t kMaxHeldParts = 28;
-constexpr std::int32_t kHeldPartsSize = 8 + 4 + kMaxHeldParts * 8;
+constexpr std::int32_t kMaxHeldParts = 12;
+constexpr std::int32_t kHeldCopySize = 8 + 4 + kMaxHeldParts * 8 + 4;
+constexpr std::int32_t kHeldPartsSize = 236;  // both copies, then bytes left zero
+static_assert(2 * kHeldCopySize <= kHeldPartsSize, "both copies fit");
 static_assert(kHeldPartsAt + kHeldPartsSize <= format::kOptionsAt,
               "both notes lie before the options");
 
-// [from, to) of each part, sorted by offset, apart.
-using TLostParts = std::vector<std::pair<std::int64_t, std::int64_t>>;
-
-// Reads the note from its kLostEndSize bytes into parts; returns what is wrong with it ("counts
-// 40 parts" and the like), or an empty text. Never throws but std::bad_alloc.
-std::string ReadLostEnd(const std::uint8_t* note, TLostParts& parts);
-
-// Adds [from, to) to parts, joined with any part it meets (however many parts that makes).
-void AddLostPart(TLostParts& parts, std::int64_t from, std::int64_t to);
+// Reads the note from its kLostEndSize bytes into parts ([from, to) each, sorted, apart);
+// returns what is wrong with it ("counts 40 parts" and the like), or an empty text. Never
+// throws but std::bad_alloc.
+std::string ReadLostEnd(const std::uint8_t* note, TFileRanges& parts);
 
 // Writes parts (sorted, apart, at most kMaxLostParts, offsets within 32 bits) as the note.
-void PutLostEnd(std::uint8_t* note, const TLostParts& parts);
+void PutLostEnd(std::uint8_t* note, const TFileRanges& parts);
 
-// The same for the note of held parts, of kHeldPartsSize bytes and at most kMaxHeldParts parts.
-std::string ReadHeldParts(const std::uint8_t* note, TLostParts& parts);
-void PutHeldParts(std::uint8_t* note, const TLostParts& parts);
+// The same for the note of held parts, of kHeldPartsSize bytes and at most kMaxHeldParts parts
+// (both copies, see above): a problem only where both copies are damaged.
+std::string ReadHeldParts(const std::uint8_t* note, TFileRanges& parts);
+void PutHeldParts(std::uint8_t* note, const TFileRanges& parts);
 
 }  // namespace vesk

@@ -12,10 +12,10 @@ namespace {
 
 TEST(LostEnd, ANoteReadsBackAndBytesWithoutItsTagNoteNothing) {
     std::vector<std::uint8_t> note(kLostEndSize, 0);
-    TLostParts parts = {{1, 2}};
+    TFileRanges parts = {{1, 2}};
     EXPECT_EQ(ReadLostEnd(note.data(), parts), "");
     EXPECT_TRUE(parts.empty());
-    const TLostParts written = {{5000, 5100}, {9000, 2147483000}};
+    const TFileRanges written = {{5000, 5100}, {9000, 2147483000}};
     PutLostEnd(note.data(), written);
     EXPECT_EQ(ReadLostEnd(note.data(), parts), "");
     EXPECT_EQ(parts, written);
@@ -42,41 +42,84 @@ TEST(LostEnd, ADamagedNoteIsNamed) {
         std::vector<std::uint8_t> note(kLostEndSize, 0);
         PutLostEnd(note.data(), {{5000, 5100}, {9000, 9100}});
         format::PutI32(note.data() + c.at, c.value);
-        TLostParts parts;
+        TFileRanges parts;
         EXPECT_EQ(ReadLostEnd(note.data(), parts), c.problem);
         EXPECT_TRUE(parts.empty());
     }
 }
 
 TEST(LostEnd, APartJoinsThePartsItMeets) {
-    TLostParts parts;
-    AddLostPart(parts, 9000, 9100);
-    AddLostPart(parts, 5000, 5100);
-    AddLostPart(parts, 9000, 9100);  // noted again: no second part
-    EXPECT_EQ(parts, (TLostParts{{5000, 5100}, {9000, 9100}}));
-    AddLostPart(parts, 5100, 9050);  // touches one, overlaps the other
-    EXPECT_EQ(parts, (TLostParts{{5000, 9100}}));
+    TFileRanges parts;
+    AddRange(parts, 9000, 9100);
+    AddRange(parts, 5000, 5100);
+    AddRange(parts, 9000, 9100);  // noted again: no second part
+    EXPECT_EQ(parts, (TFileRanges{{5000, 5100}, {9000, 9100}}));
+    AddRange(parts, 5100, 9050);  // touches one, overlaps the other
+    EXPECT_EQ(parts, (TFileRanges{{5000, 9100}}));
 }
 
 // A note of as many parts as a file has table slots reads back; one of 32 parts, the most an
 // earlier writer noted, reads as it always did.
 TEST(LostEnd, TheNoteHoldsAPartForEveryTableSlot) {
     std::vector<std::uint8_t> note(kLostEndSize, 0);
-    TLostParts full;
+    TFileRanges full;
     for (std::int64_t p = 0; p < kMaxLostParts; ++p)
         full.emplace_back(10000 * p + 10000, 10000 * p + 10100);
     ASSERT_EQ(kMaxLostParts, format::kMaxTables);
     PutLostEnd(note.data(), full);
-    TLostParts parts;
+    TFileRanges parts;
     EXPECT_EQ(ReadLostEnd(note.data(), parts), "");
     EXPECT_EQ(parts, full);
     // Within the bytes the format leaves unread.
     EXPECT_LE(kLostEndAt + kLostEndSize, format::kOptionsAt);
     std::vector<std::uint8_t> earlier(kLostEndSize, 0);
-    const TLostParts old(full.begin(), full.begin() + 32);
+    const TFileRanges old(full.begin(), full.begin() + 32);
     PutLostEnd(earlier.data(), old);
     EXPECT_EQ(ReadLostEnd(earlier.data(), parts), "");
     EXPECT_EQ(parts, old);
+}
+
+// Any one flipped bit of the note of held parts, in its tag, count, parts, check or the bytes
+// after both copies, leaves the parts it holds: a reader never takes them for nothing. Bytes
+// that never held a note, with one bit flipped, note nothing; a note damaged in both copies is
+// named.
+TEST(HeldParts, EveryFlippedBitOfTheNoteLeavesItsParts) {
+    const TFileRanges written = {{5000, 5100}, {9000, 9100}, {20000, 20040}};
+    std::vector<std::uint8_t> note(kHeldPartsSize, 0);
+    PutHeldParts(note.data(), written);
+    TFileRanges parts;
+    ASSERT_EQ(ReadHeldParts(note.data(), parts), "");
+    ASSERT_EQ(parts, written);
+    for (std::int32_t bit = 0; bit < kHeldPartsSize * 8; ++bit) {
+        SCOPED_TRACE("bit " + std::to_string(bit));
+        std::vector<std::uint8_t> flipped = note;
+        flipped[static_cast<size_t>(bit / 8)] ^= static_cast<std::uint8_t>(1u << (bit % 8));
+        EXPECT_EQ(ReadHeldParts(flipped.data(), parts), "");
+        EXPECT_EQ(parts, written);
+        std::vector<std::uint8_t> none(kHeldPartsSize, 0);
+        none[static_cast<size_t>(bit / 8)] ^= static_cast<std::uint8_t>(1u << (bit % 8));
+        EXPECT_EQ(ReadHeldParts(none.data(), parts), "");
+        EXPECT_TRUE(parts.empty());
+    }
+    std::vector<std::uint8_t> both = note;
+    both[10] ^= 1;
+    both[kHeldCopySize + 10] ^= 1;
+    EXPECT_EQ(ReadHeldParts(both.data(), parts), "is damaged in both of its copies");
+    EXPECT_TRUE(parts.empty());
+    // Within the bytes the format leaves unread, after the note of the lost end.
+    EXPECT_LE(kHeldPartsAt + kHeldPartsSize, format::kOptionsAt);
+}
+
+// The one-copy note an earlier writer made reads as it was written.
+TEST(HeldParts, TheNoteOfAnEarlierWriterReadsAsWritten) {
+    std::vector<std::uint8_t> note(kHeldPartsSize, 0);
+    std::memcpy(note.data(), "VeskHeld", 8);
+    format::PutI32(note.data() + 8, 2);
+    for (std::int32_t p = 0; p < 4; ++p)
+        format::PutI32(note.data() + 12 + 4 * p, std::int32_t{5000} + 100 * p);
+    TFileRanges parts;
+    EXPECT_EQ(ReadHeldParts(note.data(), parts), "");
+    EXPECT_EQ(parts, (TFileRanges{{5000, 5100}, {5200, 5300}}));
 }
 
 }  // namespace

@@ -60,9 +60,9 @@ void SortRuns(std::vector<TStructure>& structures) {
     structures.swap(merged);
 }
 
-std::string LostPartText(std::int64_t from, std::int64_t to, bool held = false) {
-    return (held ? "the part held for a row a rewrite left out ("
-                 : "the part the file lost at its end (") +
+std::string LostPartText(std::int64_t from, std::int64_t to, bool heldPart = false) {
+    return (heldPart ? "the part held for a row a rewrite left out ("
+                     : "the part the file lost at its end (") +
            std::to_string(from) + " to " + std::to_string(to) + ")";
 }
 
@@ -129,7 +129,7 @@ void TTableStructures::Add(const TStructure& structure) {
     if (!structures_.empty() && Before(structure, structures_.back()))
         sorted_ = false;
     structures_.push_back(structure);
-    maxEnd_ = std::max(maxEnd_, structure.end);
+    maxEnd_ = std::max({maxEnd_, structure.end, DataEnd(structure)});
 }
 
 void TTableStructures::Reserve(size_t more) {
@@ -170,9 +170,9 @@ void TTableStructures::AddIndexChunks(std::int32_t indexNo, const std::vector<st
              TStructureKind::IndexChunk, HeldOfChunk(c, entryCount, format::kIndexTabEntrySize)});
 }
 
-void TTableStructures::AddLostEnd(std::int64_t from, std::int64_t to, bool held) {
+void TTableStructures::AddLostEnd(std::int64_t from, std::int64_t to, bool heldPart) {
     if (to > from)
-        Add({from, to, 0, 1, static_cast<std::int16_t>(held ? 1 : 0), TStructureKind::LostEnd});
+        Add({from, to, 0, 1, static_cast<std::int16_t>(heldPart ? 1 : 0), TStructureKind::LostEnd});
 }
 
 void TTableStructures::AddRecord(std::int32_t entryNo, std::int64_t offset, std::int64_t size,
@@ -180,27 +180,29 @@ void TTableStructures::AddRecord(std::int32_t entryNo, std::int64_t offset, std:
     if (size <= 0 || offset < format::kFirstFreeAt)
         return;
     recordSize_ = size;
-    const std::int32_t held = live ? -1 : 0;
+    const std::int32_t contentBytes = live ? -1 : 0;
     if (!structures_.empty()) {
         TStructure& last = structures_.back();
         if (last.kind == TStructureKind::Record && last.end == offset &&
-            last.number + last.count == entryNo && last.held == held) {
+            last.number + last.count == entryNo && last.contentBytes == contentBytes) {
             ++last.count;
             last.end += size;
             maxEnd_ = std::max(maxEnd_, last.end);
             return;
         }
     }
-    Add({offset, offset + size, entryNo, 1, 0, TStructureKind::Record, held});
+    Add({offset, offset + size, entryNo, 1, 0, TStructureKind::Record, contentBytes});
 }
 
 bool TTableStructures::BlobAreaExtent(std::int64_t offset, std::int64_t stored,
                                       std::int64_t allocated, std::int64_t& end) {
-    if (offset < format::kFirstFreeAt || stored < 0 || allocated < 0)
+    if (offset < format::kFirstFreeAt || stored < 0 || allocated < 0 ||
+        (stored == 0 && allocated == 0))
         return false;
-    const std::int64_t bytes = std::max(stored, allocated);
-    if (bytes == 0)
-        return false;
+    // Wide: a damaged stored size may be near the 32-bit limit.
+    const std::int64_t ruled = stored + 64 - stored % 64;
+    const std::int64_t bytes =
+        allocated == ruled ? allocated : (allocated == 0 ? ruled : std::min(allocated, ruled));
     end = offset + bytes;
     return true;
 }
@@ -210,10 +212,10 @@ void TTableStructures::AddBlobArea(std::int32_t entryNo, std::int32_t fieldNo, s
     std::int64_t end = 0;
     if (!BlobAreaExtent(offset, stored, allocated, end))
         return;
-    const std::int32_t held =
-        !live ? 0 : (offset + stored < end ? static_cast<std::int32_t>(stored) : -1);
+    const std::int32_t contentBytes =
+        !live ? 0 : (offset + stored != end ? static_cast<std::int32_t>(stored) : -1);
     Add({offset, end, entryNo, 1, static_cast<std::int16_t>(fieldNo), TStructureKind::BlobArea,
-         held});
+         contentBytes});
 }
 
 const std::vector<TStructure>& TTableStructures::Structures() const {
@@ -280,55 +282,50 @@ bool TStructureMap::OthersChangedSince(std::uint64_t generation, std::int32_t ex
     return false;
 }
 
-void TStructureMap::SetLostEnd(const std::vector<std::pair<std::int64_t, std::int64_t>>& parts) {
-    if (parts == noted_)
+void TStructureMap::SetLostEndParts(const TFileRanges& parts) {
+    if (parts == lostEnd_)
         return;  // read anew at every load: the same note changes nothing
-    noted_ = parts;
+    lostEnd_ = parts;
     LostChanged();
 }
 
-void TStructureMap::SetHeldParts(const std::vector<std::pair<std::int64_t, std::int64_t>>& parts) {
+void TStructureMap::SetHeldParts(const TFileRanges& parts) {
     if (parts == held_)
         return;
     held_ = parts;
     LostChanged();
 }
 
-namespace {
-
-// Whether [from, to) lies wholly in one of parts (sorted, apart).
-bool Within(const TFileRanges& parts, std::int64_t from, std::int64_t to) {
-    for (const auto& part : parts)
-        if (part.first <= from && to <= part.second)
-            return true;
-    return false;
-}
-
-}  // namespace
-
 void TStructureMap::LostChanged() {
-    TFileRanges all = noted_;
+    TFileRanges all = lostEnd_;
     all.insert(all.end(), held_.begin(), held_.end());
-    std::sort(all.begin(), all.end());
-    TFileRanges joined;
-    for (const auto& range : all) {
-        if (!joined.empty() && range.first <= joined.back().second)
-            joined.back().second = std::max(joined.back().second, range.second);
-        else
-            joined.push_back(range);
-    }
     tables_.erase(kLostEndTable);
     Changed(kLostEndTable);
-    lost_ = std::move(joined);
-    if (lost_.empty())
+    lostOrHeld_ = Joined(std::move(all));
+    if (lostOrHeld_.empty())
         return;
     TTableStructures lost(kLostEndTable, {});
-    for (const auto& [from, to] : lost_)
+    for (const auto& [from, to] : lostOrHeld_)
         lost.AddLostEnd(from, to, Within(held_, from, to));
     Set(std::move(lost));
 }
 
+namespace {
+
+// Marks in lainOn (one flag per range) every one of ranges (sorted, apart) that [at, end)
+// shares a byte with.
+void MarkMet(const TFileRanges& ranges, std::int64_t at, std::int64_t end,
+             std::vector<bool>& lainOn) {
+    for (const auto* met = FirstMet(ranges, at, end);
+         met != nullptr && met != ranges.data() + ranges.size() && met->first < end; ++met)
+        lainOn[static_cast<size_t>(met - ranges.data())] = true;
+}
+
+}  // namespace
+
 TFileRanges TStructureMap::PartsToHold(std::int32_t tableNo, const TFileRanges& leftOut) const {
+    // Each other structure is looked up among the left-out ranges, not compared with each.
+    const TFileRanges out = Joined(leftOut);
     TFileRanges parts;
     std::vector<bool> lainOn(held_.size(), false);
     for (const auto& [otherNo, table] : tables_) {
@@ -337,12 +334,8 @@ TFileRanges TStructureMap::PartsToHold(std::int32_t tableNo, const TFileRanges& 
         for (const TStructure& s : table.Structures()) {
             if (s.kind == TStructureKind::Header)
                 continue;
-            for (const auto& [from, to] : leftOut)
-                if (from < s.end && s.at < to)
-                    parts.emplace_back(std::max(from, s.at), std::min(to, s.end));
-            for (size_t p = 0; p < held_.size(); ++p)
-                if (held_[p].first < s.end && s.at < held_[p].second)
-                    lainOn[p] = true;
+            AddSharedBytes(out, s.at, s.end, parts);
+            MarkMet(held_, s.at, s.end, lainOn);
         }
     }
     // A held part stays while another table's structure lies on it; once that table was
@@ -350,15 +343,7 @@ TFileRanges TStructureMap::PartsToHold(std::int32_t tableNo, const TFileRanges& 
     for (size_t p = 0; p < held_.size(); ++p)
         if (lainOn[p])
             parts.push_back(held_[p]);
-    std::sort(parts.begin(), parts.end());
-    TFileRanges joined;
-    for (const auto& range : parts) {
-        if (!joined.empty() && range.first <= joined.back().second)
-            joined.back().second = std::max(joined.back().second, range.second);
-        else
-            joined.push_back(range);
-    }
-    return joined;
+    return Joined(std::move(parts));
 }
 
 std::int64_t TStructureMap::MaxEnd() const {
@@ -368,24 +353,16 @@ std::int64_t TStructureMap::MaxEnd() const {
     return end;
 }
 
-TFileRanges TStructureMap::ReservedPast(std::int64_t fileSize) const {
+TFileRanges TStructureMap::ReservedPast(std::int64_t fileSize, std::int32_t replacedTable) const {
     TFileRanges reserved;
     for (const auto& [tableNo, table] : tables_) {
-        if (table.MaxEnd() <= fileSize)
+        if (tableNo == replacedTable || table.MaxEnd() <= fileSize)
             continue;
         for (const TStructure& s : table.Structures())
             if (s.end > fileSize)
                 reserved.emplace_back(s.at, s.end);
     }
-    std::sort(reserved.begin(), reserved.end());
-    TFileRanges joined;
-    for (const auto& range : reserved) {
-        if (!joined.empty() && range.first <= joined.back().second)
-            joined.back().second = std::max(joined.back().second, range.second);
-        else
-            joined.push_back(range);
-    }
-    return joined;
+    return Joined(std::move(reserved));
 }
 
 std::string TStructureMap::StructureAt(std::int64_t at) const {
@@ -398,48 +375,21 @@ std::string TStructureMap::StructureAt(std::int64_t at) const {
 
 namespace {
 
-// The first noted part that [at, end) shares a byte with, from parts sorted and apart; null
-// when none.
-const std::pair<std::int64_t, std::int64_t>* PartMet(const TFileRanges& parts, std::int64_t at,
-                                                     std::int64_t end) {
-    if (end <= at)
-        return nullptr;
-    const auto after =
-        std::upper_bound(parts.begin(), parts.end(), at,
-                         [](std::int64_t point, const std::pair<std::int64_t, std::int64_t>& part) {
-                             return point < part.second;
-                         });
-    return after != parts.end() && after->first < end ? &*after : nullptr;
-}
-
 // The offsets the note holds are 32-bit; the file is never grown past them.
 constexpr std::int64_t kNoteReach = std::numeric_limits<std::int32_t>::max();
 
 }  // namespace
 
 std::string TStructureMap::LostPartOn(std::int64_t at, std::int64_t end) const {
-    if (lost_.empty())
+    if (lostOrHeld_.empty())
         return {};
-    const auto* part = PartMet(lost_, at, end);
+    const auto* part = FirstMet(lostOrHeld_, at, end);
     return part == nullptr
                ? std::string()
                : LostPartText(part->first, part->second, Within(held_, part->first, part->second));
 }
 
 namespace {
-
-// Ranges sorted and joined where they meet or touch.
-TFileRanges Joined(TFileRanges ranges) {
-    std::sort(ranges.begin(), ranges.end());
-    TFileRanges joined;
-    for (const auto& range : ranges) {
-        if (!joined.empty() && range.first <= joined.back().second)
-            joined.back().second = std::max(joined.back().second, range.second);
-        else
-            joined.push_back(range);
-    }
-    return joined;
-}
 
 // Joins neighbouring parts across the smallest gaps that hold no byte of `blockers` (sorted,
 // joined) until at most `most` parts are left, or no gap can be joined.
@@ -448,7 +398,7 @@ TFileRanges JoinedDownTo(TFileRanges parts, const TFileRanges& blockers, size_t 
         return parts;
     std::vector<std::pair<std::int64_t, size_t>> gaps;  // size, index of the part before
     for (size_t p = 0; p + 1 < parts.size(); ++p)
-        if (PartMet(blockers, parts[p].second, parts[p + 1].first) == nullptr)
+        if (FirstMet(blockers, parts[p].second, parts[p + 1].first) == nullptr)
             gaps.emplace_back(parts[p + 1].first - parts[p].second, p);
     std::sort(gaps.begin(), gaps.end());
     std::vector<bool> join(parts.size(), false);
@@ -466,9 +416,9 @@ TFileRanges JoinedDownTo(TFileRanges parts, const TFileRanges& blockers, size_t 
 
 }  // namespace
 
-TFileRanges TStructureMap::PartsToNote(std::int64_t fileSize) const {
+TFileRanges TStructureMap::PartsToNote(std::int64_t fileSize, std::int32_t replacedTable) const {
     // Noted parts some structure lies on; the held parts are no part of this note (lost_end.h).
-    std::vector<bool> lainOn(noted_.size(), false);
+    std::vector<bool> lainOn(lostEnd_.size(), false);
     TFileRanges parts;     // every structure of a damaged table past fileSize, and what is kept
     TFileRanges blockers;  // every other byte a structure declares
     // Of those, what a table still reads or writes: its contents, the file's part of a damaged
@@ -476,23 +426,42 @@ TFileRanges TStructureMap::PartsToNote(std::int64_t fileSize) const {
     // table's deleted record, a deleted row's area, padding and the area of an empty value are
     // never read nor written again, so a part may take them where the note would not do else.
     TFileRanges needed;
+    // One byte that keeps what lies from there on no row of its table (see the header).
+    const auto noteOneByte = [&](std::int64_t at) {
+        if (at < kNoteReach)
+            parts.emplace_back(at, at + 1);
+    };
     for (const auto& [tableNo, table] : tables_) {
         if (tableNo == kLostEndTable)
             continue;
+        if (tableNo == replacedTable) {
+            std::int64_t first = kNoteReach;
+            for (const TStructure& s : table.Structures()) {
+                if (!HoldsContents(s))
+                    continue;
+                if (DataEnd(s) > fileSize)
+                    first = std::min(first, std::max(s.at, fileSize));
+                if (const auto* part = FirstMet(lostEnd_, s.at, DataEnd(s)); part != nullptr)
+                    first = std::min(first, std::max(s.at, part->first));
+            }
+            noteOneByte(first);
+            continue;
+        }
         bool damaged = false;
         for (const TStructure& s : table.Structures()) {
             if (HoldsContents(s) &&
-                (DataEnd(s) > fileSize || PartMet(lost_, s.at, DataEnd(s)) != nullptr))
+                (DataEnd(s) > fileSize || FirstMet(lostOrHeld_, s.at, DataEnd(s)) != nullptr))
                 damaged = true;
-            for (const auto* part = PartMet(noted_, s.at, s.end);
-                 part != nullptr && part != noted_.data() + noted_.size() && part->first < s.end;
-                 ++part)
-                lainOn[static_cast<size_t>(part - noted_.data())] = true;
+            MarkMet(lostEnd_, s.at, s.end, lainOn);
         }
         for (const TStructure& s : table.Structures()) {
             const bool past = damaged && s.end > fileSize && std::max(s.at, fileSize) < kNoteReach;
             if (past)
                 parts.emplace_back(std::max(s.at, fileSize), std::min(s.end, kNoteReach));
+            // Stored bytes that a damaged size gives past the area's own extent and the end of
+            // the file: one byte past both, so that no size makes the file grow.
+            if (damaged && DataEnd(s) > std::max(s.end, fileSize))
+                noteOneByte(std::max(s.end, fileSize));
             // What the file still holds of a damaged table is kept apart as well: a reader of
             // the rows that survive reads there.
             if (!past || s.at < fileSize)
@@ -502,14 +471,15 @@ TFileRanges TStructureMap::PartsToNote(std::int64_t fileSize) const {
             if (damaged && (!past || s.at < fileSize))
                 needed.emplace_back(s.at, past ? fileSize : s.end);
             else if (!damaged && (chunk || HoldsContents(s)))
-                needed.emplace_back(s.at, chunk ? s.end : DataEnd(s));
+                needed.emplace_back(s.at, chunk ? s.end : std::min(s.end, DataEnd(s)));
         }
     }
     // A noted part stays while a structure lies on it: its bytes are not what the file held
-    // there. One no structure lies on any more (that of a table emptied since) is left out.
-    for (size_t p = 0; p < noted_.size(); ++p)
+    // there. One no structure lies on any more (that of a table emptied since, or written
+    // again) is left out.
+    for (size_t p = 0; p < lostEnd_.size(); ++p)
         if (lainOn[p])
-            parts.push_back(noted_[p]);
+            parts.push_back(lostEnd_[p]);
     const auto most = static_cast<size_t>(kMaxLostParts);
     return JoinedDownTo(JoinedDownTo(Joined(std::move(parts)), Joined(std::move(blockers)), most),
                         Joined(std::move(needed)), most);
@@ -517,17 +487,22 @@ TFileRanges TStructureMap::PartsToNote(std::int64_t fileSize) const {
 
 std::string TStructureMap::LostContentOf(std::int32_t tableNo, std::int64_t fileSize) const {
     const TTableStructures* table = Find(tableNo);
-    if (table == nullptr || tableNo == kLostEndTable ||
-        (table->MaxEnd() <= fileSize && lost_.empty()))
+    if (table == nullptr || tableNo == kLostEndTable)
         return {};
+    const bool nothingLost = table->MaxEnd() <= fileSize && lostOrHeld_.empty();
     for (const TStructure& s : table->Structures()) {
         if (!HoldsContents(s))
             continue;
         // The first byte past the end, or on the part, is the one named.
-        if (const auto* part = PartMet(lost_, s.at, DataEnd(s)); part != nullptr)
-            return table->Describe(s, std::max(s.at, part->first)) + " lies on " +
-                   LostPartText(part->first, part->second,
-                                Within(held_, part->first, part->second));
+        if (!nothingLost)
+            if (const auto* part = FirstMet(lostOrHeld_, s.at, DataEnd(s)); part != nullptr)
+                return table->Describe(s, std::max(s.at, part->first)) + " lies on " +
+                       LostPartText(part->first, part->second,
+                                    Within(held_, part->first, part->second));
+        if (DataEnd(s) > s.end)
+            return table->Describe(s, s.at) + " gives " + std::to_string(s.contentBytes) +
+                   " stored bytes, more than its area of " + std::to_string(s.end - s.at) +
+                   " holds";
         if (DataEnd(s) > fileSize)
             return table->Describe(s, std::max(s.at, fileSize)) +
                    " lies beyond the end of the file";

@@ -29,6 +29,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/file_ranges.h"
+
 namespace vesk {
 
 // LostEnd sorts first: at one offset, a structure lies on the part the file lost.
@@ -52,21 +54,22 @@ struct TStructure {
     std::int32_t count = 1;   // the records of a run; 1 for every other kind
     std::int16_t part = 0;    // the index of an index-tab chunk; the field of a blob area
     TStructureKind kind = TStructureKind::Header;
-    // The bytes from at whose contents the structure gives, where fewer than its extent: a last
-    // chunk's used part, a blob area's stored bytes (the rest is zero by definition, and need
-    // not be in the file), 0 for a deleted record (run), the area of a deleted row or of an
-    // empty value; -1 for all of them.
-    std::int32_t held = -1;
+    // The bytes from at whose contents the structure gives, where they differ from its extent:
+    // a last chunk's used part, a blob area's stored bytes (the rest is zero by definition, and
+    // need not be in the file; more than the extent where the descriptor's sizes disagree),
+    // 0 for a deleted record (run), the area of a deleted row or of an empty value; -1 for all
+    // of them.
+    std::int32_t contentBytes = -1;
 };
 
-// One past the bytes whose contents the structure gives (see held).
+// One past the bytes whose contents the structure gives (see contentBytes).
 inline std::int64_t DataEnd(const TStructure& structure) {
-    return structure.held < 0 ? structure.end : structure.at + structure.held;
+    return structure.contentBytes < 0 ? structure.end : structure.at + structure.contentBytes;
 }
 
 // Whether a live row needs some of the structure's bytes.
 inline bool HoldsContents(const TStructure& structure) {
-    return structure.held != 0;
+    return structure.contentBytes != 0;
 }
 
 // The structures of one table. The rules of what counts are here, so that every caller counts
@@ -89,15 +92,19 @@ class TTableStructures {
     void AddRecordChunks(const std::vector<std::int32_t>& chunks, std::int32_t entryCount);
     void AddIndexChunks(std::int32_t indexNo, const std::vector<std::int32_t>& chunks,
                         std::int32_t entryCount);
-    // A part the file lost, [from, to) (for the map's structures of no table); held tells a
-    // part held for a left-out row (lost_end.h) from one lost at an end.
-    void AddLostEnd(std::int64_t from, std::int64_t to, bool held = false);
+    // A part the file lost, [from, to) (for the map's structures of no table); heldPart tells
+    // a part held for a left-out row (lost_end.h) from one lost at an end.
+    void AddLostEnd(std::int64_t from, std::int64_t to, bool heldPart = false);
     // Records come in entry order; one that starts where the record of the entry before it
     // ends, and is live or deleted as that one, extends that record's run.
     void AddRecord(std::int32_t entryNo, std::int64_t offset, std::int64_t size, bool live = true);
     // A blob descriptor's area: the bytes a read takes (stored) and a write may fill
-    // (allocated), whichever reach further. An all-zero descriptor has none. The area of a
-    // deleted row holds no contents.
+    // (allocated), whichever reach further. An allocated size follows from the stored size
+    // (file_format.h): where the two disagree, one of them was damaged, and the area counts
+    // only as far as both would have it (a size the file lost, given as 0, as far as the other
+    // one has it), so that one wild size does not claim the bytes of the file and beyond; its
+    // stored bytes past that are contents past the extent (LostContentOf names them). An
+    // all-zero descriptor has none. The area of a deleted row holds no contents.
     void AddBlobArea(std::int32_t entryNo, std::int32_t fieldNo, std::int64_t offset,
                      std::int64_t stored, std::int64_t allocated, bool live = true);
     // The extent AddBlobArea would keep; false when it keeps none.
@@ -130,37 +137,36 @@ class TTableStructures {
     std::int64_t maxEnd_ = 0;
 };
 
-// [from, to) ranges of a file, sorted by offset and apart.
-using TFileRanges = std::vector<std::pair<std::int64_t, std::int64_t>>;
-
 // The structures of every table of one file, by table number; the parts the file lost under
 // kLostEndTable.
 class TStructureMap {
   public:
     static constexpr std::int32_t kLostEndTable = -1;
+    // No table: for the arguments that name a table a write replaces.
+    static constexpr std::int32_t kNoTable = -2;
 
     void Clear() {
         tables_.clear();
-        lost_.clear();
-        noted_.clear();
+        lostOrHeld_.clear();
+        lostEnd_.clear();
         held_.clear();
         Changed(kLostEndTable);
     }
-    // Replaces the parts the file is known to have lost at its end, or the parts held for rows
-    // a rewrite left out (lost_end.h) ([from, to) each, sorted, apart).
-    void SetLostEnd(const std::vector<std::pair<std::int64_t, std::int64_t>>& parts);
-    void SetHeldParts(const std::vector<std::pair<std::int64_t, std::int64_t>>& parts);
-    // Both together, joined: the bytes no reader takes for a structure's.
-    const std::vector<std::pair<std::int64_t, std::int64_t>>& LostEnd() const { return lost_; }
+    // Replaces the parts the file is known to have lost at its end (the note of the lost end),
+    // or the parts held for rows a rewrite left out (the note of held parts, lost_end.h)
+    // ([from, to) each, sorted, apart).
+    void SetLostEndParts(const TFileRanges& parts);
+    void SetHeldParts(const TFileRanges& parts);
     // Each note's own parts.
-    const std::vector<std::pair<std::int64_t, std::int64_t>>& NotedLostEnd() const {
-        return noted_;
-    }
-    const std::vector<std::pair<std::int64_t, std::int64_t>>& HeldParts() const { return held_; }
+    const TFileRanges& LostEndParts() const { return lostEnd_; }
+    const TFileRanges& HeldParts() const { return held_; }
+    // Both together, joined: the bytes no reader takes for a structure's.
+    const TFileRanges& LostOrHeldParts() const { return lostOrHeld_; }
     // The parts to hold when table tableNo is written again from its kept rows: the bytes its
     // left-out rows' contents (its live records and blob areas that are not kept, given as
     // [from, to) each) share with another table's structure other than a header, and the held
-    // parts another table's structure still lies on. Sorted and joined.
+    // parts another table's structure still lies on. Sorted and joined. Costs a bisection per
+    // structure of the other tables.
     TFileRanges PartsToHold(std::int32_t tableNo, const TFileRanges& leftOut) const;
     // The part the file lost that [at, end) shares a byte with, described ("the part the file
     // lost at its end (9000 to 9100)"); empty when none. Cheap when the file lost nothing.
@@ -173,11 +179,11 @@ class TStructureMap {
         if (tables_.erase(tableNo) != 0)
             Changed(tableNo);
     }
-    // A count that grows with every change of what is known (Set, Forget, SetLostEnd, Clear),
-    // and whether a table other than `except` changed after the count was `generation`: a
-    // reader that keeps its own copy of the other tables' structures (a table's record
-    // placement) learns when it is behind, for example after another table was emptied and its
-    // dead chunks no longer hold their bytes.
+    // A count that grows with every change of what is known (Set, Forget, SetLostEndParts,
+    // SetHeldParts, Clear), and whether a table other than `except` changed after the count was
+    // `generation`: a reader that keeps its own copy of the other tables' structures (a table's
+    // record placement) learns when it is behind, for example after another table was emptied and
+    // its dead chunks no longer hold their bytes.
     std::uint64_t Generation() const { return generation_; }
     bool OthersChangedSince(std::uint64_t generation, std::int32_t except) const;
 
@@ -185,7 +191,9 @@ class TStructureMap {
     std::int64_t MaxEnd() const;
     // Where no new structure may go past fileSize: the whole extent of every structure and
     // noted part that reaches past it, sorted and joined. Cheap when nothing reaches past it.
-    TFileRanges ReservedPast(std::int64_t fileSize) const;
+    // The structures of replacedTable, which a rewrite is replacing (table_rewrite.h), are left
+    // out: the new ones may take their bytes.
+    TFileRanges ReservedPast(std::int64_t fileSize, std::int32_t replacedTable = kNoTable) const;
     // The structure whose extent holds the byte at, described; empty when none does.
     std::string StructureAt(std::int64_t at) const;
     // The parts the note should hold before the file grows past fileSize (lost_end.h). A table
@@ -201,10 +209,16 @@ class TStructureMap {
     // records, a deleted row's areas, padding, the area of an empty value; never a chunk, nor
     // the file's part of a damaged table's structures), so that the result may still be more
     // than the note holds.
-    TFileRanges PartsToNote(std::int64_t fileSize) const;
-    // The first structure of table tableNo whose contents lie past fileSize or on a noted part:
-    // "<structure> lies beyond the end of the file" or "<structure> lies on <part>"; empty when
-    // there is none.
+    // The structures of replacedTable (a table a rewrite is replacing, table_rewrite.h) are
+    // noted by one byte alone: the first of its contents that lies past fileSize or on a noted
+    // part. That keeps the old table refused, and every byte from there on no row of it, should
+    // the rewrite be cut short before its header is written; the new structures may take the
+    // rest of its old extents, and once the new header is written nothing lies on that byte.
+    TFileRanges PartsToNote(std::int64_t fileSize, std::int32_t replacedTable = kNoTable) const;
+    // The first structure of table tableNo whose contents lie past fileSize or on a noted part,
+    // or reach past its own extent (a blob area whose sizes disagree): "<structure> lies beyond
+    // the end of the file", "<structure> lies on <part>" or "<structure> gives more stored
+    // bytes than its area holds"; empty when there is none.
     std::string LostContentOf(std::int32_t tableNo, std::int64_t fileSize) const;
     // The first overlap of a structure of table tableNo with a structure of any table of the
     // file: "<one> lies on <other>", or an empty text when there is none. The noted parts
@@ -227,9 +241,9 @@ class TStructureMap {
     std::map<std::int32_t, TTableStructures> tables_;
     void LostChanged();
 
-    std::vector<std::pair<std::int64_t, std::int64_t>> lost_;   // noted_ and held_, joined
-    std::vector<std::pair<std::int64_t, std::int64_t>> noted_;  // lost at an end
-    std::vector<std::pair<std::int64_t, std::int64_t>> held_;   // held for left-out rows
+    TFileRanges lostOrHeld_;  // lostEnd_ and held_, joined
+    TFileRanges lostEnd_;     // lost at an end
+    TFileRanges held_;        // held for left-out rows
     std::uint64_t generation_ = 0;
     std::map<std::int32_t, std::uint64_t> changedAt_;  // the generation of each table's change
 };

@@ -138,7 +138,7 @@ TEST(StructureMap, StructuresPastTheEndKeepTheirPlaceAndTellWhatTheFileLost) {
     EXPECT_EQ(parts, (TFileRanges{{record, record + kRecordSize}}));
     EXPECT_EQ(map.OverlapOf(1), "");
     // Noted as lost, the part holds b's contents: b stays damaged once the file grows past it.
-    map.SetLostEnd(parts);
+    map.SetLostEndParts(parts);
     const std::string lost = "the part the file lost at its end (" + std::to_string(record) +
                              " to " + std::to_string(record + kRecordSize) + ")";
     EXPECT_EQ(map.LostPartOn(record + 99, record + 101), lost);
@@ -204,7 +204,7 @@ TEST(StructureMap, TheNoteKeepsOnlyThePartsAStructureLiesOn) {
     TTableStructures b(1, "b");
     b.AddRecord(0, kFirst + 1100, kRecordSize);
     map.Set(std::move(b));
-    map.SetLostEnd(
+    map.SetLostEndParts(
         {{kFirst, kFirst + 10}, {kFirst + 1000, kFirst + 1200}, {kFirst + 5000, kFirst + 5010}});
     EXPECT_EQ(map.PartsToNote(end),
               (TFileRanges{{kFirst, kFirst + 10}, {kFirst + 1000, kFirst + 1200}}));
@@ -218,7 +218,7 @@ TEST(StructureMap, TheNoteKeepsOnlyThePartsAStructureLiesOn) {
         many.Set(std::move(table));
         noted.emplace_back(kFirst + t * 1000, kFirst + t * 1000 + 10);
     }
-    many.SetLostEnd(noted);
+    many.SetLostEndParts(noted);
     TTableStructures cut(40, "cut");
     cut.AddRecord(0, end - 10, kRecordSize);
     many.Set(std::move(cut));
@@ -252,12 +252,12 @@ TEST(StructureMap, EveryStructureADamagedTableDeclaresPastTheEndIsNoted) {
                            {end + 20000, end + 20000 + format::kIndexTabChunkSize},
                            {end + 40000, end + 40000 + kRecordSize}}));
     // Noted, they keep the table damaged however far the file grows: its record too.
-    map.SetLostEnd(map.PartsToNote(end));
+    map.SetLostEndParts(map.PartsToNote(end));
     EXPECT_NE(map.LostPartOn(end + 5116, end + 5117), "");
     const std::int64_t grown = end + 50000;
     EXPECT_NE(map.LostContentOf(0, grown), "");
     EXPECT_EQ(map.LostContentOf(1, grown), "");
-    EXPECT_EQ(map.PartsToNote(grown), map.LostEnd()) << "noted once";
+    EXPECT_EQ(map.PartsToNote(grown), map.LostOrHeldParts()) << "noted once";
 }
 
 // More parts than the note holds are joined across the smallest gaps that no other structure
@@ -284,7 +284,7 @@ TEST(StructureMap, PartsPastTheNotesCapacityAreJoinedAroundOtherStructures) {
     // Every record past the end lies on a part, and no part takes the sound record's bytes,
     // nor the widest gap.
     TStructureMap noted;
-    noted.SetLostEnd(parts);
+    noted.SetLostEndParts(parts);
     for (const TStructure& s : map.Find(0)->Structures())
         EXPECT_NE(noted.LostPartOn(std::max(s.at, end), s.end), "") << s.at;
     EXPECT_EQ(noted.LostPartOn(end + 1000, end + 1000 + kRecordSize), "");
@@ -305,7 +305,7 @@ TEST(StructureMap, PartsPastTheNotesCapacityAreJoinedOverDeadBytesAlone) {
     // holds its used part inside the file, and each gap between the damaged table's records
     // past the end holds a deleted record of the sound table.
     damaged.AddRecord(0, kFirst, kRecordSize);
-    map.SetLostEnd({{kFirst, kFirst + 10}});
+    map.SetLostEndParts({{kFirst, kFirst + 10}});
     sound.AddRecordChunks({static_cast<std::int32_t>(end - 4)}, 0);
     std::int64_t at = end - 4 + format::kRecordTabChunkSize;
     for (std::int32_t e = 1; e < records; ++e) {
@@ -318,7 +318,7 @@ TEST(StructureMap, PartsPastTheNotesCapacityAreJoinedOverDeadBytesAlone) {
     const TFileRanges parts = map.PartsToNote(end);
     EXPECT_EQ(parts.size(), static_cast<size_t>(kMaxLostParts));
     TStructureMap noted;
-    noted.SetLostEnd(parts);
+    noted.SetLostEndParts(parts);
     for (const TStructure& s : map.Find(0)->Structures())
         if (s.end > end) {
             EXPECT_NE(noted.LostPartOn(std::max(s.at, end), s.end), "") << s.at;

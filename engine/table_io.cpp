@@ -6,6 +6,7 @@
 
 #include "engine/db_error.h"
 #include "engine/file_format.h"
+#include "engine/salvaged_row_order.h"
 #include "engine/schema_rules.h"
 #include "engine/stored_text.h"
 #include "engine/table_salvage.h"

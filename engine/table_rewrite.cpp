@@ -5,13 +5,17 @@
 #include <string>
 #include <vector>
 
+#include "engine/db_error.h"
 #include "engine/file_format.h"
 #include "engine/index_relink.h"
 #include "engine/lost_end.h"
 #include "engine/move_mark.h"
+#include "engine/stored_text.h"
 #include "engine/stream.h"
 #include "engine/structure_map.h"
 #include "engine/table_io.h"
+#include "engine/table_io_owner.h"
+#include "engine/table_structures.h"
 #include "engine/table_write_op.h"
 
 namespace vesk {
@@ -108,6 +112,71 @@ void WriteAgain(TTableWriteOp& op, TVeskTableIO& table) {
     op.file.Flush();
 }
 
+// The bytes of the rows table otherNo reads now, added to read: every row's when it loads
+// sound, its kept rows' when it is read on its readable rows (table_salvage.h), none when its
+// header cannot be read. A row's bytes are its record-tab entry, its record and the stored bytes
+// of its blob values.
+void AddBytesReadNow(TVeskTableIO& table, std::int32_t otherNo, TFileRanges& read) {
+    TTableIOOwner& owner = table.Owner();
+    const std::vector<std::string>& names = owner.TableNames();
+    if (otherNo < 0 || static_cast<size_t>(otherNo) >= names.size() ||
+        names[static_cast<size_t>(otherNo)].empty())
+        return;
+    TVeskTableIO other(owner, names[static_cast<size_t>(otherNo)]);
+    TSalvageResult found;
+    try {
+        other.LoadSalvagedLocked(otherNo, found);
+    } catch (const EDatabaseDamaged&) {
+        return;  // no header to read rows by: it reads none
+    }
+    const std::vector<std::int32_t>& chunks = other.RecordTabChunks();
+    std::vector<bool> kept(other.RecordTabEntries().size(), false);
+    for (const TRecordItem& row : other.GetRecordList(0)) {
+        const auto e = static_cast<size_t>(row.EntryNo);
+        if (e >= kept.size() || e / format::kEntriesPerChunk >= chunks.size())
+            continue;
+        kept[e] = true;
+        const std::int64_t entry =
+            std::int64_t{chunks[e / format::kEntriesPerChunk]} + 4 +
+            std::int64_t(e % format::kEntriesPerChunk) * format::kRecordTabEntrySize;
+        read.emplace_back(entry, entry + format::kRecordTabEntrySize);
+        read.emplace_back(row.RecordOffset, std::int64_t{row.RecordOffset} + other.RecordSize());
+    }
+    if (const TTableStructures* structures = table.Owner().FileIO().Structures().Find(otherNo))
+        for (const TStructure& s : structures->Structures())
+            if (s.kind == TStructureKind::BlobArea && static_cast<size_t>(s.number) < kept.size() &&
+                kept[static_cast<size_t>(s.number)] && HoldsContents(s))
+                read.emplace_back(s.at, DataEnd(s));
+}
+
+// The parts to hold when table tableNo is written again (see the header): the bytes its old
+// structures (oldParts, joined) share with another table's rows that table does not read now
+// (a row the file settles as that table's is read, and stays so), and the held parts another
+// table's structure still lies on.
+TFileRanges PartsToHoldFor(TVeskTableIO& table, std::int32_t tableNo, const TFileRanges& oldParts) {
+    TVeskDBFileIO& file = table.Owner().FileIO();
+    const TStructureMap& map = file.Structures();
+    const TFileRanges shared = map.PartsToHold(tableNo, oldParts);
+    if (shared.empty())
+        return shared;
+    // Only the tables that meet the old structures are read.
+    std::vector<std::int32_t> met;
+    for (std::int32_t t = 0; t < file.TableCount(); ++t) {
+        const TTableStructures* other = t == tableNo ? nullptr : map.Find(t);
+        if (other == nullptr)
+            continue;
+        for (const TStructure& s : other->Structures())
+            if (s.kind != TStructureKind::Header && FirstMet(oldParts, s.at, s.end) != nullptr) {
+                met.push_back(t);
+                break;
+            }
+    }
+    TFileRanges read;
+    for (const std::int32_t t : met)
+        AddBytesReadNow(table, t, read);
+    return Without(shared, Joined(std::move(read)));
+}
+
 }  // namespace
 
 TSalvageResult RewriteDamagedTable(TVeskTableIO& shared) {
@@ -125,12 +194,13 @@ TSalvageResult RewriteDamagedTable(TVeskTableIO& shared) {
     // Where they lie on another table's structure, that table's row there was not readable
     // (its salvage read leaves it out): the bytes stay held, or the rewrite would make them
     // that table's alone and it would read as sound with a row made of this table's old bytes.
-    TFileRanges leftOut;
+    TFileRanges oldParts;
     if (const TTableStructures* old = file.Structures().Find(tableNo); old != nullptr)
         for (const TStructure& s : old->Structures())
             if (s.kind != TStructureKind::Header)
-                leftOut.emplace_back(s.at, s.end);
-    const TFileRanges held = file.Structures().PartsToHold(tableNo, leftOut);
+                oldParts.emplace_back(s.at, s.end);
+    oldParts = Joined(std::move(oldParts));
+    const TFileRanges held = PartsToHoldFor(table, tableNo, oldParts);
     // Until the header is written, the parts this table's old structures lie on stay held as
     // well: the new parts go in before it, the parts no longer needed go after it, so that a
     // kill in between leaves the old state or the new one (with held bytes no structure lies
@@ -138,18 +208,30 @@ TSalvageResult RewriteDamagedTable(TVeskTableIO& shared) {
     const TFileRanges heldBefore = file.Structures().HeldParts();
     TFileRanges during = heldBefore;
     for (const auto& [from, to] : held)
-        AddLostPart(during, from, to);
+        AddRange(during, from, to);
     if (during.size() > static_cast<size_t>(kMaxHeldParts))
         file.ThrowDamaged(
             "the rows left out lie on more separate parts of other tables than "
             "the note of held parts holds (" +
             std::to_string(kMaxHeldParts) + ")");
     TTableWriteOp op(table, file);
+    op.replacesTable = true;
     const auto writeHeld = [&](const TFileRanges& parts) {
         std::uint8_t note[kHeldPartsSize];
         PutHeldParts(note, parts);
         op.Write(kHeldPartsAt, note, sizeof note);
         op.file.Flush();
+    };
+    // Puts the file back as it was, and what this handle knows of it.
+    const auto rollBack = [&] {
+        op.undo.Rollback();
+        file.Structures().SetHeldParts(heldBefore);
+        file.Structures().Forget(tableNo);
+        try {
+            file.RefreshLostEnd();
+        } catch (const EDatabaseError&) {
+            // Read again, and refused again, by the next load.
+        }
     };
     try {
         if (during != heldBefore)
@@ -158,14 +240,37 @@ TSalvageResult RewriteDamagedTable(TVeskTableIO& shared) {
         if (held != during)
             writeHeld(held);
     } catch (...) {
-        op.undo.Rollback();
-        file.Structures().SetHeldParts(heldBefore);
-        file.Structures().Forget(tableNo);
+        rollBack();
         throw;
     }
     // Read anew by the next load or write: the table's structures are the new ones now.
     file.Structures().SetHeldParts(held);
     file.Structures().Forget(tableNo);
+    // The table as written loads sound, or the rewrite did not do what it is for: then the
+    // damage that remains is told and the file is put back as it was, before anyone else can
+    // see it (the lock is still held).
+    std::string remains;
+    try {
+        TVeskTableIO written(shared.Owner(), shared.TableName());
+        TSalvageResult check;
+        written.LoadSalvagedLocked(tableNo, check);
+        remains = check.Damage;
+    } catch (const EDatabaseError& e) {
+        remains = e.what();
+    } catch (...) {
+        rollBack();
+        throw;
+    }
+    if (!remains.empty()) {
+        rollBack();
+        const std::string prefix = "Database file '" + file.FileName() + "' is damaged: ";
+        if (remains.rfind(prefix, 0) == 0)
+            remains.erase(0, prefix.size());
+        file.ThrowDamaged(
+            "table " + QuotedStoredText(shared.TableName()) + ", written again from its " +
+            std::to_string(result.Kept) +
+            " readable rows, would still be damaged, so it was left as it was: " + remains);
+    }
     return result;
 }
 

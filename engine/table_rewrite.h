@@ -7,22 +7,28 @@
 // tab of those rows alone (new entry numbers, in the old entry order) and new index tabs holding
 // exactly them in key order. The header's auto-increment counter becomes the highest of its own
 // and the kept rows' values: it never goes down. Every new chunk is placed past the end of the
-// file (around what damaged tables still declare there, table_write_op.h) and the header is
+// file (around what other damaged tables still declare there, never around this table's own old
+// extents: the file grows by the new chunks alone, table_write_op.h) and the header is
 // written last, in one write: a process killed before it leaves the table as it was (refused,
 // with the same readable rows), after it the table is sound. The old chunks and the rows left out
 // become dead space, but for the bytes they share with another table's structure (not its
-// header): those stay held (lost_end.h, the note of held parts), so that the other table's row
-// on them still lies on a lost part; it stays refused, its salvage read still leaves that row
-// out, and its own rewrite drops it. A rewrite never lets another table read a row it could not
-// read before. The new held parts are noted before the header, the parts no table lies on any
+// header) that the other table does not read now: those stay held (lost_end.h, the note of held
+// parts), so that the other table's row on them still lies on a lost part; it stays refused,
+// its salvage read still leaves that row out, and its own rewrite drops it. A row the other
+// table reads now (where the file settles that the bytes are its own) is not held, and it reads
+// it afterwards as well. A rewrite never changes which rows another table reads: not one fewer,
+// not one more. The new held parts are noted before the header, the parts no table lies on any
 // more after it, through the same undo log: a kill leaves the old state or the new one (with at
 // most parts held that nothing lies on). No other table's byte is written.
 //
 // Errors: "Table '%s' not found" (unless RefuseNamelessTables, table_io.h, throws); the header's
 // damage (EDatabaseDamaged: a table without a
 // readable header has no rows); EDatabaseDamaged, with nothing written, when the parts to hold
-// would not fit their note (kMaxHeldParts); the file's and the lock's errors, every write then
-// rolled back (write_undo.h).
+// would not fit their note (kMaxHeldParts); EDatabaseDamaged naming the damage that remains
+// when the table as written would not load sound ("table 'x', written again from its 3 readable
+// rows, would still be damaged, so it was left as it was: ..."), checked under the same lock
+// before anyone else reads it; the file's and the lock's errors. On every error each write is
+// rolled back (write_undo.h): the file is byte for byte as before.
 #include "engine/salvage_result.h"
 
 namespace vesk {

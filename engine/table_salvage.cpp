@@ -1,7 +1,6 @@
 #include "engine/table_salvage.h"
 
 #include <algorithm>
-#include <numeric>
 #include <string>
 #include <utility>
 #include <vector>
@@ -9,7 +8,6 @@
 #include "engine/db_file_io.h"
 #include "engine/field_type.h"
 #include "engine/file_format.h"
-#include "engine/stream.h"
 #include "engine/structure_map.h"
 #include "engine/table_io.h"
 #include "engine/table_structures.h"
@@ -72,11 +70,11 @@ std::int64_t OwnBytesEnd(TVeskDBFileIO& file, std::int32_t tableNo) {
     const TTableStructures* own = map.Find(tableNo);
     // Only the lost end: a part held for another table's left-out row lies where this table's
     // own bytes may go on past it.
-    if (own == nullptr || map.NotedLostEnd().empty())
+    if (own == nullptr || map.LostEndParts().empty())
         return until;
     for (const TStructure& s : own->Structures())
         if (HoldsContents(s))
-            for (const auto& [from, to] : map.NotedLostEnd())
+            for (const auto& [from, to] : map.LostEndParts())
                 if (s.at < to && from < DataEnd(s))
                     until = std::min(until, from);
     return until;
@@ -224,45 +222,6 @@ void ReadSalvagedRows(TVeskTableIO& table, std::int32_t tableNo, TSalvageResult&
     result.Kept = static_cast<std::int32_t>(kept.size());
     result.LeftOut = static_cast<std::int32_t>(std::min<std::int64_t>(leftOut, INT32_MAX));
     result.LeftOutGone = static_cast<std::int32_t>(std::min<std::int64_t>(leftOutGone, INT32_MAX));
-}
-
-void OrderSalvagedRows(TVeskTableIO& table) {
-    const TRecordList& rows = table.GetRecordList(0);
-    for (std::int32_t i = 0; i < table.IndexDefs().Count(); ++i) {
-        const TVeskIndexDef& index = table.IndexDefs().Items(i);
-        const bool caseInsensitive = index.Has(tiCaseInsensitive);
-        const bool descending = index.Has(tiDescending);
-        // Each row's key values, read once.
-        std::vector<std::vector<std::string>> keys(rows.size());
-        for (size_t r = 0; r < rows.size(); ++r)
-            for (const std::int32_t fieldNo : index.FieldNumbers) {
-                TMemoryStream value;
-                table.ReadFieldValue(value, rows[r], fieldNo);
-                keys[r].push_back(value.AsString());
-            }
-        std::vector<size_t> order(rows.size());
-        std::iota(order.begin(), order.end(), size_t{0});
-        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-            for (size_t k = 0; k < index.FieldNumbers.size(); ++k) {
-                const std::string& x = keys[a][k];
-                const std::string& y = keys[b][k];
-                int compared = TVeskTableIO::CompareFieldValue(
-                    x.data(), static_cast<std::int32_t>(x.size()), y.data(),
-                    static_cast<std::int32_t>(y.size()),
-                    table.FieldDefs().Items(index.FieldNumbers[k]).FieldType, caseInsensitive,
-                    false);
-                if (descending)
-                    compared = -compared;
-                if (compared != 0)
-                    return compared < 0;
-            }
-            return false;
-        });
-        TRecordList& list = table.GetRecordList(i + 1);
-        list.clear();
-        for (const size_t r : order)
-            list.push_back(rows[r]);
-    }
 }
 
 }  // namespace vesk

@@ -32,9 +32,4 @@ class TVeskTableIO;
 // structure it declares. Sets result.Kept and result.LeftOut.
 void ReadSalvagedRows(TVeskTableIO& table, std::int32_t tableNo, TSalvageResult& result);
 
-// Fills every index order with the rows of the physical order, sorted by the index's key as
-// the writers order them (equal keys in entry order). The table's record placement must be
-// built: the keys are read through the table.
-void OrderSalvagedRows(TVeskTableIO& table);
-
 }  // namespace vesk

@@ -49,10 +49,11 @@ bool RecordLayout(const std::uint8_t* header, std::int32_t& recordSize,
 }
 
 // Where the bytes [at, end) stop being readable: at the end of the file or at the first part
-// the file lost (at itself when at is not readable).
+// the file lost (at itself when at is not readable). A part held for another table's left-out
+// row is no end: the file holds those bytes (db_file_io.h, ReadDeclaredExact).
 std::int64_t ReadableEnd(TVeskDBFileIO& file, std::int64_t at, std::int64_t end) {
     end = std::min(end, file.FileSize());
-    for (const auto& [from, to] : file.Structures().LostEnd())
+    for (const auto& [from, to] : file.Structures().LostEndParts())
         if (from < end && to > at)
             end = std::max(at, from);
     return std::max(at, end);
@@ -76,7 +77,7 @@ std::vector<std::int32_t> DeclaredChunks(TVeskDBFileIO& file, std::int32_t first
         std::uint8_t link[4];
         if (ReadableEnd(file, at, at + std::int64_t{sizeof link}) < at + std::int64_t{sizeof link})
             break;
-        file.ReadExact(link, at, sizeof link, "a chunk link");
+        file.ReadDeclaredExact(link, at, sizeof link, "a chunk link", true);
         at = GetI32(link);
     }
     return chunks;
@@ -103,8 +104,8 @@ std::vector<TRecordTabItem> DeclaredEntries(TVeskDBFileIO& file,
         // A chunk whose entries start past the end of the file, or on a part it lost, holds
         // none that can be read.
         if (!bytes.empty())
-            file.ReadExact(bytes.data(), at, static_cast<std::int64_t>(bytes.size()),
-                           "a record-tab chunk");
+            file.ReadDeclaredExact(bytes.data(), at, static_cast<std::int64_t>(bytes.size()),
+                                   "a record-tab chunk", true);
         for (std::int64_t e = 0; e < readable; ++e) {
             const std::uint8_t* entry = bytes.data() + e * format::kRecordTabEntrySize;
             entries.push_back({GetI32(entry), entry[4]});
@@ -216,7 +217,7 @@ void AddRecordStructures(TVeskDBFileIO& file, TTableStructures& structures,
         // areas of the descriptors the file still holds.
         if (oneRead &&
             ReadableEnd(file, offset + first, offset + first + span) == offset + first + span) {
-            file.ReadExactUncached(bytes.data(), offset + first, span, "a record");
+            file.ReadDeclaredExact(bytes.data(), offset + first, span, "a record", false);
             for (const TBlobSlot& blob : blobs)
                 addArea(entryNo, blob, bytes.data() + (blob.offset - first), live);
             continue;
@@ -230,12 +231,12 @@ void AddRecordStructures(TVeskDBFileIO& file, TTableStructures& structures,
             if (readable < kStored)
                 continue;
             if (readable < kUsed) {
-                file.ReadExactUncached(bytes.data(), at, kStored, "a blob descriptor");
+                file.ReadDeclaredExact(bytes.data(), at, kStored, "a blob descriptor", false);
                 structures.AddBlobArea(entryNo, blob.fieldNo, GetI32(bytes.data()),
                                        GetI32(bytes.data() + format::kBlobStoredSize), 0, live);
                 continue;
             }
-            file.ReadExactUncached(bytes.data(), at, kUsed, "a blob descriptor");
+            file.ReadDeclaredExact(bytes.data(), at, kUsed, "a blob descriptor", false);
             addArea(entryNo, blob, bytes.data(), live);
         }
     }

@@ -45,20 +45,21 @@ void TTableWriteOp::NoteLostEnd() {
     // last load.
     file.RefreshLostEnd();
     RefreshStructureMap(file, table.TableNo());
-    const TFileRanges parts = map.PartsToNote(fileSize);
+    const std::int32_t replaced = replacesTable ? table.TableNo() : TStructureMap::kNoTable;
+    const TFileRanges parts = map.PartsToNote(fileSize, replaced);
     // Parts are joined across the gaps no other structure lies in until they fit the note;
     // only a file whose lost structures lie between more than that many others' cannot be.
     if (parts.size() > static_cast<size_t>(kMaxLostParts))
         file.ThrowDamaged("the file lost more separate parts than its note holds (" +
                           std::to_string(kMaxLostParts) + ")");
-    if (parts != map.NotedLostEnd()) {
+    if (parts != map.LostEndParts()) {
         std::uint8_t note[kLostEndSize];
         PutLostEnd(note, parts);
         // Left in place by a rollback that cannot cut the file back over the lost part.
         undo.OverwriteKeptWhileGrown(kLostEndAt, note, sizeof note);
-        map.SetLostEnd(parts);
+        map.SetLostEndParts(parts);
     }
-    reserved_ = map.ReservedPast(fileSize);
+    reserved_ = map.ReservedPast(fileSize, replaced);
 }
 
 void TTableWriteOp::Write(std::int64_t position, const void* data, std::int64_t count) {

@@ -14,7 +14,9 @@
 // past its end declares there is noted as lost (lost_end.h, TStructureMap::PartsToNote),
 // through the undo log like every write, so that the table stays refused whatever is later
 // written around it and no read takes those bytes for the table's; a rollback that cannot cut
-// the file back keeps the note.
+// the file back keeps the note. An operation that replaces its table's structures (a rewrite,
+// table_rewrite.h) goes around none of that table's old ones: the file grows by what it writes
+// and what other tables declare there, never by its own old extents.
 #include <algorithm>
 #include <cstdint>
 #include <vector>
@@ -35,6 +37,10 @@ struct TTableWriteOp {
 
     TTableWriteOp(TVeskTableIO& t, TVeskDBFileIO& f)
         : table(t), file(f), undo(f), end(undo.OriginalSize()) {}
+
+    // Set before the first Allocate by an operation that replaces every structure of its table
+    // (see above).
+    bool replacesTable = false;
 
     // Room for size bytes at the end of the file; returns where they start.
     std::int64_t Allocate(std::int64_t size);

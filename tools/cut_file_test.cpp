@@ -164,7 +164,7 @@ Row RowOf(const std::string& table, std::int32_t k, std::int32_t memoBytes) {
 void ExpectNotedAsLost(const Layout& declared, const std::set<std::string>& damaged,
                        const std::map<std::string, TFileRanges>& records, std::int64_t end,
                        const std::vector<std::uint8_t>& now) {
-    TLostParts noted;
+    TFileRanges noted;
     ASSERT_EQ(ReadLostEnd(now.data() + kLostEndAt, noted), "");
     const auto size = static_cast<std::int64_t>(now.size());
     const auto covered = [&](std::int64_t from, std::int64_t to) {
@@ -525,7 +525,7 @@ TEST_F(CutFile, ANoteFullOfLostPartsNeverStopsWritesToSoundTables) {
         format::GetI32(built.data() + notesHeader + format::kHdrFirstChunk);
     Connected(path).Empty("notes");
     std::vector<std::uint8_t> bytes = testing_bytes::FileBytes(path);
-    TLostParts parts;
+    TFileRanges parts;
     for (std::int64_t p = 0; p < 32; ++p)
         parts.emplace_back(deadChunk + 10 + 100 * p, deadChunk + 11 + 100 * p);
     PutLostEnd(bytes.data() + kLostEndAt, parts);
@@ -541,7 +541,7 @@ TEST_F(CutFile, ANoteFullOfLostPartsNeverStopsWritesToSoundTables) {
         EXPECT_THROW(connected.Read("opts"), EDatabaseError);
     }
     ExpectCheckNames(path, {{"opts", "table 'opts'"}});
-    TLostParts noted;
+    TFileRanges noted;
     EXPECT_EQ(ReadLostEnd(testing_bytes::FileBytes(path).data() + kLostEndAt, noted), "");
     ASSERT_EQ(noted.size(), 1u);
     EXPECT_EQ(noted.front().first, size - 5);

@@ -82,13 +82,13 @@ CheckReport CheckImage(std::span<const std::uint8_t> bytes,
     }
     vesk::TStructureMap structures;
     // The parts the file noted as lost: no structure may lie there.
-    vesk::TLostParts lost;
+    vesk::TFileRanges lost;
     if (const std::string problem = vesk::ReadLostEnd(image.At(vesk::kLostEndAt), lost);
         !problem.empty())
         problems.Add("the note of the parts the file lost " + problem);
-    structures.SetLostEnd(lost);
+    structures.SetLostEndParts(lost);
     // The parts held for rows a rewrite left out: another table's row on them is not read.
-    vesk::TLostParts held;
+    vesk::TFileRanges held;
     if (const std::string problem = vesk::ReadHeldParts(image.At(vesk::kHeldPartsAt), held);
         !problem.empty())
         problems.Add("the note of the parts held for left-out rows " + problem);

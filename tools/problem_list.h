@@ -25,12 +25,13 @@ class ProblemList {
             return;
         }
         ++omitted_;
-        // Kept only for a table neither listed nor kept yet: at most one problem per table.
+        // Kept past the limit only for a table neither listed nor kept yet: at most one problem
+        // per table.
         bool keep = false;
         for (const std::int32_t t : tables)
-            keep = (named_.count(t) == 0 && kept_.insert(t).second) || keep;
+            keep = (named_.count(t) == 0 && pastLimitTables_.insert(t).second) || keep;
         if (keep)
-            held_.emplace_back(std::move(problem), std::move(tables));
+            pastLimit_.emplace_back(std::move(problem), std::move(tables));
     }
     // A mark of a write cut short (one per table and kind at most, so never many).
     void Interrupted(std::string mark) { interrupted_.push_back(std::move(mark)); }
@@ -38,7 +39,7 @@ class ProblemList {
     // The listed problems, then those kept for tables no listed problem names, then "... and N
     // more problems" when some were left out.
     std::vector<std::string> Take() {
-        for (auto& [problem, tables] : held_) {
+        for (auto& [problem, tables] : pastLimit_) {
             bool unnamed = false;
             for (const std::int32_t t : tables)
                 unnamed = unnamed || named_.count(t) == 0;
@@ -48,7 +49,7 @@ class ProblemList {
             listed_.push_back(std::move(problem));
             --omitted_;
         }
-        held_.clear();
+        pastLimit_.clear();
         if (omitted_ > 0)
             listed_.push_back("... and " + std::to_string(omitted_) + " more problems");
         return std::move(listed_);
@@ -61,8 +62,9 @@ class ProblemList {
     std::vector<std::string> listed_;
     std::vector<std::string> interrupted_;
     std::set<std::int32_t> named_;  // tables a listed problem names
-    std::set<std::int32_t> kept_;   // tables a held problem names
-    std::vector<std::pair<std::string, std::vector<std::int32_t>>> held_;
+    // Problems past the limit kept for a table no listed one names, and the tables they name.
+    std::vector<std::pair<std::string, std::vector<std::int32_t>>> pastLimit_;
+    std::set<std::int32_t> pastLimitTables_;
 };
 
 }  // namespace vesktool

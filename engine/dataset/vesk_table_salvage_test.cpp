@@ -197,6 +197,52 @@ TEST_F(TableSalvage, ARowLeftOutOnAnotherTablesRecordStaysOutOfThatTableToo) {
     EXPECT_EQ(format::GetI32(after.data() + kHeldPartsAt + 8), 0);
 }
 
+// Entry 2 of site ("d") gets an offset into the notes' record tab, on entries 5 to 11 of its 20:
+// both tables are refused, and the notes read the 13 rows whose entries lie elsewhere. Writing
+// site again holds the bytes its row lay on; the notes still read exactly those 13 rows, also
+// past the held bytes, and keep them when written again themselves.
+TEST_F(TableSalvage, ARewriteOfOneTableLeavesWhatAnotherReadsAsItWas) {
+    TVeskTable& notes = Opened("notes");
+    for (std::int32_t tag = 100; tag < 119; ++tag) {
+        notes.Append();
+        notes.FieldByName("tag").SetAsInteger(tag);
+        notes.Post();
+    }
+    notes.Close();
+    database_->Close();
+    const std::vector<std::uint8_t> bytes = testing_bytes::FileBytes(path_);
+    const std::int64_t header =
+        format::GetI32(bytes.data() + format::kTableTabAt + format::kTabOffsets + 4 * 2);
+    const std::int64_t chunk = format::GetI32(bytes.data() + header + format::kHdrFirstChunk);
+    Connect();
+    SetSiteOffset(2, static_cast<std::int32_t>(chunk + 4 + 5 * 5));
+    const auto salvagedTags = [&] {
+        TVeskTable& read = Table("notes", "pk");
+        read.SetReadSalvaged(true);
+        read.Open();
+        std::vector<std::string> tags = Column(read, "tag");
+        read.Close();
+        return tags;
+    };
+    const std::vector<std::string> before = salvagedTags();
+    std::vector<std::string> expected = {"7", "100", "101", "102", "103"};
+    for (std::int32_t tag = 111; tag < 119; ++tag)
+        expected.push_back(std::to_string(tag));
+    ASSERT_EQ(before, expected);
+
+    const TSalvageResult site = Table("site", "pk").RewriteDamaged();
+    EXPECT_EQ(site.Kept, 4);
+    EXPECT_EQ(site.LeftOut, 1);
+    Reconnect();
+    EXPECT_EQ(salvagedTags(), before);
+    const TSalvageResult written = Table("notes", "pk").RewriteDamaged();
+    EXPECT_EQ(written.Kept, 13);
+    Reconnect();
+    EXPECT_EQ(NotesTags(), before);
+    TVeskTable& again = Opened("site", "pk");
+    EXPECT_EQ(Column(again, "name"), (std::vector<std::string>{"e", "b", "a", "c"}));
+}
+
 // The notes table loses its row of tag 23; its other rows' memos read, Lookup finds them, and
 // as the master of the sound site table (by port) it moves the detail's range over them.
 TEST_F(TableSalvage, AnOpenOnTheReadableRowsReadsMemosAndLeadsADetail) {
@@ -376,6 +422,108 @@ TEST_F(TableSalvage, ARewriteOfASoundTableOrOnAnOpenComponentChangesNothing) {
     site.SetReadOnly(true);
     EXPECT_EQ(ErrorOf([&] { site.RewriteDamaged(); }), "Tsite: Cannot modify a read-only dataset");
     EXPECT_EQ(testing_bytes::FileBytes(path_), sound_);
+}
+
+// A note with a memo, appended after the fixture's, and its memo descriptor's place in the file
+// (it follows the 4 bytes of the key). The fixture's note then gets a memo twice: the area
+// written first after the new note's area is dead space.
+class TableSalvageMemo : public TableSalvage {
+  protected:
+    void SetUp() override {
+        TableSalvage::SetUp();
+        TVeskTable& notes = Opened("notes", "pk");
+        notes.Append();
+        notes.FieldByName("tag").SetAsInteger(8);
+        notes.CreateBlobStream(notes.FieldByName("memo"), TBlobStreamMode::bmWrite)
+            ->Write("abc", 3);
+        notes.Post();
+        for (const char* memo : {"x", "y"}) {
+            notes.First();
+            notes.Edit();
+            notes.CreateBlobStream(notes.FieldByName("memo"), TBlobStreamMode::bmWrite)
+                ->Write(memo, 1);
+            notes.Post();
+        }
+        notes.Close();
+        database_->Close();
+        const std::vector<std::uint8_t> bytes = testing_bytes::FileBytes(path_);
+        const std::int64_t header =
+            format::GetI32(bytes.data() + format::kTableTabAt + format::kTabOffsets + 4 * 2);
+        const std::int64_t chunk = format::GetI32(bytes.data() + header + format::kHdrFirstChunk);
+        descriptor_ = format::GetI32(bytes.data() + chunk + 4 + 5) + 4;
+        Connect();
+    }
+    // Sets the memo's stored size.
+    void SetMemoStoredSize(std::int32_t size) {
+        database_->Close();
+        std::vector<std::uint8_t> bytes = testing_bytes::FileBytes(path_);
+        format::PutI32(bytes.data() + descriptor_ + format::kBlobStoredSize, size);
+        Write(bytes);
+        Connect();
+    }
+    std::int64_t FileSize() const {
+        return static_cast<std::int64_t>(testing_bytes::FileBytes(path_).size());
+    }
+
+    std::int64_t descriptor_ = 0;
+};
+
+// The memo's stored size becomes 0x40000000 while its allocated size stays 64: the notes are
+// refused. An append to another table, and the notes' own rewrite, grow the file by what they
+// write, not to a gigabyte past that size.
+TEST_F(TableSalvageMemo, AWildStoredSizeNeverMakesTheFileGrow) {
+    SetMemoStoredSize(0x40000000);
+    EXPECT_EQ(ErrorOf([&] { NotesTags(); }).rfind("damaged: ", 0), 0u);
+    const std::int64_t before = FileSize();
+    TVeskTable& site = Opened("site");
+    AddSites(site, {"f"});
+    site.Close();
+    const std::int64_t appended = FileSize();
+    EXPECT_LE(appended - before, 1024);
+
+    const TSalvageResult result = Table("notes", "").RewriteDamaged();
+    EXPECT_TRUE(result.Damaged);
+    EXPECT_EQ(result.Kept, 1);
+    EXPECT_EQ(result.LeftOut, 1);
+    // A record-tab chunk and one index-tab chunk.
+    EXPECT_LE(FileSize() - appended, format::kRecordTabChunkSize + format::kIndexTabChunkSize + 64);
+    Reconnect();
+    EXPECT_EQ(NotesTags(), (std::vector<std::string>{"7"}));
+    TVeskTable& again = Opened("site");
+    EXPECT_EQ(again.RecordCount(), 6);
+}
+
+// The memo's stored size of 3 becomes 67 (one bit): its allocated size of 64 says otherwise,
+// and the stored bytes reach past the area. The salvage read keeps the row (nothing else claims
+// those bytes), yet written again the table would still be refused on it. The rewrite says so,
+// naming the memo, and leaves the file as it was, each time it is asked.
+TEST_F(TableSalvageMemo, ARewriteThatWouldLeaveItsTableDamagedFailsAndWritesNothing) {
+    SetMemoStoredSize(3 | 64);
+    const std::string damage = ErrorOf([&] { NotesTags(); });
+    EXPECT_EQ(damage.rfind("damaged: ", 0), 0u) << damage;
+    {
+        TVeskTable& notes = Table("notes", "");
+        notes.SetReadSalvaged(true);
+        notes.Open();
+        ASSERT_EQ(notes.SalvageResult().Kept, 2) << "the read keeps the row the rewrite refuses";
+        notes.Close();
+    }
+    const std::vector<std::uint8_t> before = testing_bytes::FileBytes(path_);
+    for (int time = 0; time < 2; ++time) {
+        const std::string error = ErrorOf([&] { Table("notes", "").RewriteDamaged(); });
+        EXPECT_EQ(error.rfind("damaged: Database file '" + path_ +
+                                  "' is damaged: table 'notes', written again from its 2 "
+                                  "readable rows, would still be damaged, so it was left as it "
+                                  "was: ",
+                              0),
+                  0u)
+            << error;
+        EXPECT_NE(error.find("blob area of field 'memo' of entry"), std::string::npos) << error;
+        EXPECT_EQ(testing_bytes::FileBytes(path_), before);
+    }
+    EXPECT_EQ(ErrorOf([&] { NotesTags(); }), damage);
+    TVeskTable& site = Opened("site");
+    EXPECT_EQ(site.RecordCount(), 5);
 }
 
 }  // namespace
