@@ -767,7 +767,7 @@ TEST_F(CutFile, TheChunksAHeaderCutInPartStillNamesAreKeptFree) {
                 << "a structure of ftpsite at " << s.at << " lies on the chunk at " << chunk;
         const std::vector<std::uint8_t> now = testing_bytes::FileBytes(path);
         ASSERT_GT(static_cast<std::int64_t>(now.size()), chunk) << "the file grew past the chunk";
-        TLostParts noted;
+        TFileRanges noted;
         ASSERT_EQ(ReadLostEnd(now.data() + kLostEndAt, noted), "");
         std::int64_t covered = chunk;
         for (const auto& [from, to] : noted)
