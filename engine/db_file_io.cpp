@@ -531,6 +531,11 @@ void TVeskDBFileIO::ReadChunkChain(
     chunkOffsets.clear();
     if (count < 0)
         ThrowDamaged(what + " has a negative entry count");
+    // An empty tab has no chunk: a link to one says the count was damaged (the entries it
+    // held may still be linked by an index), as the checker names it.
+    if (count == 0 && firstChunk != 0)
+        ThrowDamaged(what + " has no entry, but a first chunk at offset " +
+                     std::to_string(firstChunk));
     if (count == 0)
         return;
     // Checked before anything is sized by the count: the entries alone must fit the file.

@@ -402,6 +402,20 @@ TEST_F(TableSalvage, OfTwoRowsThatShareTheirBytesTheOneTheIndexesTellIsWrongIsLe
     site.Close();
 }
 
+// The site table's entry count becomes 0 while its header still links its record tab: the
+// count is what was damaged, and the table is refused (as the checker names it) instead of
+// read as sound and empty.
+TEST_F(TableSalvage, AnEntryCountOfZeroBesideAFirstChunkRefusesTheTable) {
+    Damage([](std::vector<std::uint8_t>& bytes) {
+        format::PutI32(bytes.data() + HeaderAt(bytes, 0) + format::kHdrEntryCount, 0);
+    });
+    const std::string refused = ErrorOf([&] { Opened("site"); });
+    EXPECT_EQ(refused.rfind("damaged: ", 0), 0u) << refused;
+    EXPECT_NE(refused.find("the record tab of table 'site' has no entry, but a first chunk"),
+              std::string::npos)
+        << refused;
+}
+
 // Where nothing tells: entry 1 ("b") gets the record offset of entry 0 ("e") with the file's
 // index orders gone, and neither row is read.
 TEST_F(TableSalvage, TwoRowsThatShareTheirBytesAreBothLeftOutWhereNothingTells) {
