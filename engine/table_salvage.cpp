@@ -12,6 +12,7 @@
 #include "engine/db_file_io.h"
 #include "engine/field_type.h"
 #include "engine/file_format.h"
+#include "engine/file_ranges.h"
 #include "engine/row_rule.h"
 #include "engine/stream.h"
 #include "engine/structure_map.h"
@@ -84,15 +85,7 @@ TDeclared DeclaredExtents(TVeskDBFileIO& file) {
 
 // The union of ranges, sorted and joined.
 TByteRanges Union(TExtents ranges) {
-    std::sort(ranges.begin(), ranges.end());
-    TExtents joined;
-    for (const auto& range : ranges) {
-        if (!joined.empty() && range.first <= joined.back().second)
-            joined.back().second = std::max(joined.back().second, range.second);
-        else
-            joined.push_back(range);
-    }
-    return TByteRanges(std::move(joined));
+    return TByteRanges(Joined(std::move(ranges)));
 }
 
 // The end the file lost, where it lost one that no note tells yet: the structures that reach
