@@ -106,15 +106,16 @@ std::int64_t LostTailEnd(TExtents extents, std::int64_t fileSize) {
 }
 
 // The record-tab entries past the header's count that an index order still links, whose
-// entry the file still holds as a live row's: rows a damaged (lowered) count hides.
-std::int64_t LinkedPastCount(TVeskDBFileIO& file, const std::uint8_t* header, std::int32_t count,
-                             const std::vector<std::int32_t>& countedChunks) {
+// entry the file still holds as a live row's: rows a damaged (lowered) count hides, also a count
+// lowered to 0 beside the first chunk the header still links.
+std::int64_t LinkedPastCount(TVeskDBFileIO& file, const std::uint8_t* header, std::int32_t count) {
     const std::int32_t indexCount = GetI32(header + format::kHdrIndexCount);
-    if (indexCount <= 0 || indexCount > format::kMaxIndexes || countedChunks.empty())
+    const std::int32_t first = GetI32(header + format::kHdrFirstChunk);
+    if (indexCount <= 0 || indexCount > format::kMaxIndexes || first < format::kFirstFreeAt)
         return 0;
     // The record tab as far as its chain goes, past the chunks the count asks for.
     const std::vector<std::int32_t> chunks =
-        DeclaredChunks(file, countedChunks.front(), std::numeric_limits<std::int32_t>::max());
+        DeclaredChunks(file, first, std::numeric_limits<std::int32_t>::max());
     const std::int64_t tabEntries =
         static_cast<std::int64_t>(chunks.size()) * format::kEntriesPerChunk;
     if (tabEntries <= count)
@@ -489,7 +490,7 @@ void ReadSalvagedRows(TVeskTableIO& table, std::int32_t tableNo, TSalvageResult&
         e = chunkEnd;
     }
     // Live rows past a damaged count that an index still links.
-    leftOut += LinkedPastCount(file, h, count, chunks);
+    leftOut += LinkedPastCount(file, h, count);
 
     table.RecordTabEntries() = std::move(entries);
     table.RecordTabChunks() = std::move(chunks);

@@ -414,6 +414,11 @@ TEST_F(TableSalvage, AnEntryCountOfZeroBesideAFirstChunkRefusesTheTable) {
     EXPECT_NE(refused.find("the record tab of table 'site' has no entry, but a first chunk"),
               std::string::npos)
         << refused;
+    // Its rows are still in the file, linked by the indexes: left out, and never counted gone.
+    const auto [result, names] = Salvaged("site", "name");
+    EXPECT_TRUE(names.empty());
+    EXPECT_EQ(result.LeftOut, 5);
+    EXPECT_EQ(result.LeftOutInFile(), 5);
 }
 
 // Where nothing tells: entry 1 ("b") gets the record offset of entry 0 ("e") with the file's
