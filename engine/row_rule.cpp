@@ -1,10 +1,10 @@
 #include "engine/row_rule.h"
 
 #include <algorithm>
-#include <iterator>
 #include <limits>
 
 #include "engine/file_format.h"
+#include "engine/file_ranges.h"
 
 namespace vesk {
 
@@ -54,14 +54,7 @@ TByteRanges::TByteRanges(std::vector<std::pair<std::int64_t, std::int64_t>> rang
     : ranges_(std::move(ranges)) {}
 
 bool TByteRanges::Meets(std::int64_t at, std::int64_t end) const {
-    if (end <= at)
-        return false;
-    const auto after = std::upper_bound(
-        ranges_.begin(), ranges_.end(), at,
-        [](std::int64_t point, const std::pair<std::int64_t, std::int64_t>& range) {
-            return point < range.second;
-        });
-    return after != ranges_.end() && after->first < end;
+    return FirstMet(ranges_, at, end) != nullptr;
 }
 
 TByteRanges SharedBytes(std::vector<std::pair<std::int64_t, std::int64_t>> extents) {
