@@ -172,7 +172,7 @@ TEST_F(QuickConnect, AnErrorOpeningThePageRemembersNothing) {
 TEST_F(QuickConnect, ADamagedHistoryKeptAsItIsStillConnects) {
     QuickHistory(*dm->Tquick).Save({"ftp.one.test", 21, "", "", true});
     QuickHistory(*dm->Tquick).Save({"ftp.two.test", 21, "", "", true});
-    shared::testing::MoveRecordOffset(*dm->VeskDatabase1, "quickftp", 0, 1);
+    shared::testing::PutRecordOnTheNext(*dm->VeskDatabase1, "quickftp", 0);
     const std::string file = dm->VeskDatabase1->FileName();
     const auto bytes = [&file] {
         std::ifstream in(file, std::ios::binary);

@@ -512,7 +512,7 @@ TEST_F(SiteDialog, AReadOnlyDatabaseFileKeepsTheDialogOpen) {
 TEST_F(SiteDialog, ANoToDroppingDamagedSitesKeepsTheChangeUnsavedAndSaysSo) {
     SiteTable(*dm->Tftpsite).Add(NewSite("a", "a.test"), kStamp);
     SiteTable(*dm->Tftpsite).Add(NewSite("b", "b.test"), kStamp);
-    shared::testing::MoveRecordOffset(*dm->VeskDatabase1, "ftpsite", 0, 1);
+    shared::testing::PutRecordOnTheNext(*dm->VeskDatabase1, "ftpsite", 0);
     const std::string file = folder_ + "all.dat";
     const auto bytes = [&file] {
         std::ifstream in(file, std::ios::binary);

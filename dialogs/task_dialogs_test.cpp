@@ -218,7 +218,7 @@ TEST_F(TaskDialogs, NothingIsWrittenForATaskOrCategoryWhoseRowIsGone) {
 TEST_F(TaskDialogs, AChangeWhoseFileRowsAreKeptDamagedWritesNoPartOfIt) {
     const std::int32_t category = AddCategory("c");
     const std::int32_t id = AddTask(category, "t", {kA, kB});
-    shared::testing::MoveRecordOffset(*dm->VeskDatabase1, "taskd2", 0, 1);
+    shared::testing::PutRecordOnTheNext(*dm->VeskDatabase1, "taskd2", 0);
     const std::string file = dm->VeskDatabase1->FileName();
     const auto bytes = [&file] {
         std::ifstream in(file, std::ios::binary);
@@ -680,9 +680,10 @@ std::size_t RecordOffsetAt(const std::string& bytes, const std::string& table, i
 }
 
 // A category that was never edited stays out of every list once its record offset was damaged
-// onto the record of a task: the first task written afterwards writes the tasks again without
-// that task (which of the two offsets was damaged cannot be told), and the categories with it,
-// so the category is never read from the bytes of the task's old record.
+// onto the record of a task. The task's record lies edge to edge with its neighbours as it was
+// written, the category's lies across them: the category's offset is the damaged one, the
+// tasks are sound, and a task is written without asking; the category stays refused, read
+// without that row, and is never read from the task's bytes.
 TEST_F(TaskDialogs, ACategoryDamagedOntoATaskStaysOutWhenATaskIsWritten) {
     const std::string file = dm->VeskDatabase1->FileName();
     const std::int32_t kept = AddCategory("kept", "about");
@@ -710,7 +711,6 @@ TEST_F(TaskDialogs, ACategoryDamagedOntoATaskStaysOutWhenATaskIsWritten) {
     values.ftp = "site";
     values.type = "Upload";
     values.files = {kA};
-    // The task on the category's offset may still be in the file: dropping it is asked first.
     std::vector<std::string> asked;
     shared::SetTableQuestion([&asked](const std::string& text) {
         asked.push_back(text);
@@ -719,18 +719,15 @@ TEST_F(TaskDialogs, ACategoryDamagedOntoATaskStaysOutWhenATaskIsWritten) {
     const bool added = tasks::AddTask(values).has_value();
     shared::SetTableQuestion(nullptr);
     ASSERT_TRUE(added);
-    EXPECT_EQ(asked, std::vector<std::string>{shared::QuestionText("taskd", 0, 1, file)});
-    // The task's old bytes stay held: the category on them is still refused, and read without
-    // that row, until the categories are written again themselves.
+    EXPECT_EQ(asked, std::vector<std::string>{});
+    EXPECT_EQ(ColumnTexts(*dm->Ttaskd, "name"), (std::vector<std::string>{"under", "new"}));
     EXPECT_EQ(DumpedReadable(file, "task"), readable);
     EXPECT_THROW(Dumped(file, "task"), vesk::EDatabaseDamaged);
     const std::string problems = shared::testing::CheckedProblems(file);
-    EXPECT_EQ(problems.find("duplicate"), std::string::npos) << problems;
     EXPECT_NE(problems.find("table 'task'"), std::string::npos) << problems;
-    EXPECT_NE(problems.find("held for a row a rewrite left out"), std::string::npos) << problems;
-    EXPECT_EQ(problems.find("'taskd'"), std::string::npos) << problems;
-    EXPECT_EQ(ColumnTexts(*dm->Ttaskd, "name"), (std::vector<std::string>{"new"}));
-    std::filesystem::remove(file + ".damaged");
+    EXPECT_EQ(problems.find("held for a row a rewrite left out"), std::string::npos) << problems;
+    EXPECT_NO_THROW(Dumped(file, "taskd"));
+    EXPECT_FALSE(std::filesystem::exists(file + ".damaged"));
 }
 
 // Deleting a category when its tasks and their files were damaged (the newest row of each cut

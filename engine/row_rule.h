@@ -13,7 +13,10 @@
 // - its entry, its record and the whole extent of each blob area (its allocated size, padding
 //   included, also where that padding lies past the end of the file) share no byte with any
 //   other structure of the file: another table's, its own table's header and chunks, another
-//   record of its own table (deleted ones too) or another blob area, its own record included;
+//   record of its own table (deleted ones too) or another blob area, its own record included.
+//   Of two structures that claim the same bytes, one that lies across its neighbours' edges
+//   where the other meets more of them was put there by damage (structure_edges.h): it takes
+//   no place, and the other's row is read as if it were not there;
 // - its blob values that take part in the file's codecs decode.
 // A row that fails is left out whole, never read in part.
 #include <cstdint>

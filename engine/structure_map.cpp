@@ -3,12 +3,30 @@
 #include <algorithm>
 #include <iterator>
 #include <limits>
+#include <optional>
 
 #include "engine/file_format.h"
 #include "engine/lost_end.h"
 #include "engine/stored_text.h"
+#include "engine/structure_edges.h"
 
 namespace vesk {
+
+// The edges of the file's structures, found the first time a pass asks: a sound file never does.
+class TLazyEdges {
+  public:
+    TLazyEdges(const TStructureMap& map, std::int64_t fileSize) : map_(map), fileSize_(fileSize) {}
+    const TStructureEdges& Get() const {
+        if (!edges_)
+            edges_ = map_.Edges(fileSize_);
+        return *edges_;
+    }
+
+  private:
+    const TStructureMap& map_;
+    std::int64_t fileSize_;
+    mutable std::optional<TStructureEdges> edges_;
+};
 
 namespace {
 
@@ -97,11 +115,21 @@ bool MeetsAny(const std::vector<std::pair<std::int64_t, std::int64_t>>& ranges, 
     return end > at && after != ranges.end() && after->first < end;
 }
 
-// Whether the overlap of `own` with `other` (another table's) is damage of other's table alone:
-// a record or blob area on a header or chunk (`fixed`: every header and chunk of the file, sorted
-// and joined) was placed there by a damaged offset or size, and takes no other structure's place.
+// Whether the overlap of `own` with `other` (another table's) is damage of other's table alone.
+// Of two structures that share bytes, the one that meets fewer of its neighbours' edges was put
+// there by a damaged link, offset or size (structure_edges.h), but never a header, which the
+// file's fixed part places. Where the edges do not tell, a record or blob area on a header or
+// chunk (`fixed`: every header and chunk of the file, sorted and joined) was placed there by a
+// damaged offset or size, and takes no other structure's place.
 bool OthersDamage(const TStructure& own, const TStructure& other,
-                  const std::vector<std::pair<std::int64_t, std::int64_t>>& fixed) {
+                  const std::vector<std::pair<std::int64_t, std::int64_t>>& fixed,
+                  const TLazyEdges& edges) {
+    const int ownEdges = edges.Get().Met(own.at, own.end);
+    const int otherEdges = edges.Get().Met(other.at, other.end);
+    if (otherEdges < ownEdges && other.kind != TStructureKind::Header)
+        return true;
+    if (ownEdges < otherEdges && own.kind != TStructureKind::Header)
+        return false;
     return !Fixed(other) && (Fixed(own) || MeetsAny(fixed, other.at, other.end));
 }
 
@@ -109,7 +137,8 @@ bool OthersDamage(const TStructure& own, const TStructure& other,
 // damage of a (OthersDamage): both lists are sorted by offset, so one merging pass with the
 // furthest reach of each side finds it.
 std::string FirstOverlap(const TTableStructures& a, const TTableStructures& b,
-                         const std::vector<std::pair<std::int64_t, std::int64_t>>& fixed) {
+                         const std::vector<std::pair<std::int64_t, std::int64_t>>& fixed,
+                         const TLazyEdges& edges) {
     const std::vector<TStructure>& left = a.Structures();
     const std::vector<TStructure>& right = b.Structures();
     const TStructure* reachLeft = nullptr;
@@ -118,13 +147,13 @@ std::string FirstOverlap(const TTableStructures& a, const TTableStructures& b,
     while (l < left.size() || r < right.size()) {
         if (r == right.size() || (l < left.size() && !Before(right[r], left[l]))) {
             const TStructure& x = left[l++];
-            if (reachRight && reachRight->end > x.at && !OthersDamage(x, *reachRight, fixed))
+            if (reachRight && reachRight->end > x.at && !OthersDamage(x, *reachRight, fixed, edges))
                 return LiesOn({&a, &x}, {&b, reachRight});
             if (!reachLeft || x.end > reachLeft->end)
                 reachLeft = &x;
         } else {
             const TStructure& y = right[r++];
-            if (reachLeft && reachLeft->end > y.at && !OthersDamage(*reachLeft, y, fixed))
+            if (reachLeft && reachLeft->end > y.at && !OthersDamage(*reachLeft, y, fixed, edges))
                 return LiesOn({&b, &y}, {&a, reachLeft});
             if (!reachRight || y.end > reachRight->end)
                 reachRight = &y;
@@ -364,17 +393,35 @@ void MarkMet(const TFileRanges& ranges, std::int64_t at, std::int64_t end,
         lainOn[static_cast<size_t>(met - ranges.data())] = true;
 }
 
+// For each of ranges (sorted, apart) that [at, end) meets, raises reach to as far into it as
+// [at, end) goes.
+void MarkReach(const TFileRanges& ranges, std::int64_t at, std::int64_t end,
+               std::vector<std::int64_t>& reach) {
+    for (const auto* met = FirstMet(ranges, at, end);
+         met != nullptr && met != ranges.data() + ranges.size() && met->first < end; ++met) {
+        std::int64_t& far = reach[static_cast<size_t>(met - ranges.data())];
+        far = std::max(far, std::min(end, met->second));
+    }
+}
+
 }  // namespace
 
-TFileRanges TStructureMap::PartsToHold(std::int32_t tableNo,
-                                       const TFileRanges& leftOutDeclared) const {
+TFileRanges TStructureMap::PartsToHold(std::int32_t tableNo, const TFileRanges& leftOutDeclared,
+                                       std::int64_t fileSize) const {
     // What lies on a header or chunk of any table was put there by a damaged offset or size:
-    // the file's own links say whose those bytes are, and nothing of it need be held.
+    // the file's own links say whose those bytes are, and nothing of it need be held; nor for
+    // what lies across its neighbours' edges on a structure that meets more of them.
     const TFileRanges fixed = FixedExtents();
+    const TLazyEdges edges(*this, fileSize);
     TFileRanges leftOut;
-    for (const auto& [from, to] : leftOutDeclared)
-        if (FirstMet(fixed, from, to) == nullptr)
+    for (const auto& [from, to] : leftOutDeclared) {
+        TStructure claim;
+        claim.at = from;
+        claim.end = to;
+        claim.kind = TStructureKind::Record;
+        if (FirstMet(fixed, from, to) == nullptr && !ToldMisplacedBy(claim, edges))
             leftOut.emplace_back(from, to);
+    }
     // Each other structure is looked up among the left-out ranges, not compared with each.
     const TFileRanges out = Joined(std::move(leftOut));
     TFileRanges parts;
@@ -409,13 +456,29 @@ std::int64_t TStructureMap::MaxEnd() const {
 
 TFileRanges TStructureMap::ReservedPast(std::int64_t fileSize, std::int32_t replacedTable) const {
     TFileRanges reserved;
+    const TLazyEdges edges(*this, fileSize);
+    std::int64_t reach = fileSize;  // of the structures that are reserved
     for (const auto& [tableNo, table] : tables_) {
-        if (tableNo == replacedTable || table.MaxEnd() <= fileSize)
+        if (tableNo == kLostEndTable || table.MaxEnd() <= fileSize)
             continue;
-        for (const TStructure& s : table.Structures())
-            if (s.end > fileSize)
+        // One that a damaged link, offset or size put across the edges of what it lies on
+        // declares nothing past the end: reserving it would only grow the file, and give the
+        // next structure an edge where it ends. The replaced table's, and those, count for the
+        // noted parts alone (the note keeps what its writer noted of them).
+        for (const TStructure& s : table.Structures()) {
+            if (s.end <= fileSize)
+                continue;
+            reach = std::max(reach, s.end);
+            if (tableNo != replacedTable && !ToldMisplacedBy(s, edges))
                 reserved.emplace_back(s.at, s.end);
+        }
     }
+    // A noted part as far as those reach: past every structure it holds nothing of any table,
+    // and a damaged note must not make the file grow.
+    if (const TTableStructures* lost = Find(kLostEndTable))
+        for (const TStructure& s : lost->Structures())
+            if (std::min(s.end, reach) > std::max(s.at, fileSize))
+                reserved.emplace_back(s.at, std::min(s.end, reach));
     return Joined(std::move(reserved));
 }
 
@@ -472,7 +535,7 @@ TFileRanges JoinedDownTo(TFileRanges parts, const TFileRanges& blockers, size_t 
 
 TFileRanges TStructureMap::PartsToNote(std::int64_t fileSize, std::int32_t replacedTable) const {
     // Noted parts some structure lies on; the held parts are no part of this note (lost_end.h).
-    std::vector<bool> lainOn(lostEnd_.size(), false);
+    std::vector<std::int64_t> lainOn(lostEnd_.size(), 0);  // how far structures lie on each
     TFileRanges parts;     // every structure of a damaged table past fileSize, and what is kept
     TFileRanges blockers;  // every other byte a structure declares
     // Of those, what a table still reads or writes: its contents, the file's part of a damaged
@@ -506,7 +569,7 @@ TFileRanges TStructureMap::PartsToNote(std::int64_t fileSize, std::int32_t repla
             if (HoldsContents(s) &&
                 (DataEnd(s) > fileSize || FirstMet(lostOrHeld_, s.at, DataEnd(s)) != nullptr))
                 damaged = true;
-            MarkMet(lostEnd_, s.at, s.end, lainOn);
+            MarkReach(lostEnd_, s.at, s.end, lainOn);
         }
         for (const TStructure& s : table.Structures()) {
             const bool past = damaged && s.end > fileSize && std::max(s.at, fileSize) < kNoteReach;
@@ -530,10 +593,10 @@ TFileRanges TStructureMap::PartsToNote(std::int64_t fileSize, std::int32_t repla
     }
     // A noted part stays while a structure lies on it: its bytes are not what the file held
     // there. One no structure lies on any more (that of a table emptied since, or written
-    // again) is left out.
+    // again) is left out, and what lies past the structures on one (a damaged note) too.
     for (size_t p = 0; p < lostEnd_.size(); ++p)
-        if (lainOn[p])
-            parts.push_back(lostEnd_[p]);
+        if (lainOn[p] > lostEnd_[p].first)
+            parts.emplace_back(lostEnd_[p].first, lainOn[p]);
     const auto most = static_cast<size_t>(kMaxLostParts);
     return JoinedDownTo(JoinedDownTo(Joined(std::move(parts)), Joined(std::move(blockers)), most),
                         Joined(std::move(needed)), most);
@@ -574,16 +637,59 @@ TFileRanges TStructureMap::FixedExtents() const {
     return Joined(std::move(fixed));
 }
 
-std::string TStructureMap::OverlapOf(std::int32_t tableNo) const {
+TStructureEdges TStructureMap::Edges(std::int64_t fileSize) const {
+    std::vector<std::pair<std::int64_t, std::int64_t>> extents;
+    for (const auto& [tableNo, table] : tables_)
+        if (tableNo != kLostEndTable)
+            for (const TStructure& s : table.Structures())
+                extents.emplace_back(s.at, s.end);
+    return TStructureEdges(extents, fileSize, lostEnd_);
+}
+
+bool TStructureMap::ToldMisplaced(const TStructure& s, std::int64_t fileSize) const {
+    return ToldMisplacedBy(s, TLazyEdges(*this, fileSize));
+}
+
+bool TStructureMap::ToldMisplacedBy(const TStructure& s, const TLazyEdges& edges) const {
+    if (s.kind == TStructureKind::Header || s.kind == TStructureKind::LostEnd || s.end <= s.at)
+        return false;
+    std::vector<const TStructure*> met;
+    for (const auto& [tableNo, table] : tables_) {
+        if (tableNo == kLostEndTable)
+            continue;
+        const std::vector<TStructure>& list = table.Structures();
+        auto from =
+            std::lower_bound(list.begin(), list.end(), s.end,
+                             [](const TStructure& x, std::int64_t point) { return x.at < point; });
+        // Those that start within s, and the nearest that starts before it.
+        for (auto x = from; x != list.begin();) {
+            --x;
+            if (&*x != &s && x->end > s.at)
+                met.push_back(&*x);
+            if (x->at < s.at)
+                break;
+        }
+    }
+    if (met.empty())
+        return false;
+    const int own = edges.Get().Met(s.at, s.end);
+    for (const TStructure* x : met)
+        if (edges.Get().Met(x->at, x->end) > own)
+            return true;
+    return false;
+}
+
+std::string TStructureMap::OverlapOf(std::int32_t tableNo, std::int64_t fileSize) const {
     const TTableStructures* own = Find(tableNo);
     if (own == nullptr)
         return {};
     if (std::string found = FirstOverlapWithin(*own); !found.empty())
         return found;
     const TFileRanges fixed = FixedExtents();
+    const TLazyEdges edges(*this, fileSize);
     for (const auto& [otherNo, other] : tables_)
         if (otherNo != tableNo && otherNo != kLostEndTable)
-            if (std::string found = FirstOverlap(*own, other, fixed); !found.empty())
+            if (std::string found = FirstOverlap(*own, other, fixed, edges); !found.empty())
                 return found;
     return {};
 }
@@ -602,18 +708,20 @@ void TStructureMap::ForEachOverlap(
         return !Before(*b.structure, *a.structure) && a.table->TableNo() < b.table->TableNo();
     });
     const TFileRanges fixed = FixedExtents();
+    const TLazyEdges edges(*this, fileSize);
     const Placed* reach = nullptr;
     for (const Placed& x : all) {
         if (reach && reach->structure->end > x.structure->at) {
             // A record or blob area on another table's header or chunk is its own table's
             // damage alone (OthersDamage).
-            if (x.table != reach->table && OthersDamage(*x.structure, *reach->structure, fixed))
+            if (x.table != reach->table &&
+                OthersDamage(*x.structure, *reach->structure, fixed, edges))
                 // Named from the damaged one, at the first byte they share.
                 report(reach->table->Describe(*reach->structure, x.structure->at) + " lies on " +
                            x.table->Describe(*x.structure, x.structure->at),
                        {reach->table->TableNo()});
             else if (x.table != reach->table &&
-                     OthersDamage(*reach->structure, *x.structure, fixed))
+                     OthersDamage(*reach->structure, *x.structure, fixed, edges))
                 report(LiesOn(x, *reach), {x.table->TableNo()});
             else
                 report(LiesOn(x, *reach), {x.table->TableNo(), reach->table->TableNo()});

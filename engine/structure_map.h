@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "engine/file_ranges.h"
+#include "engine/structure_edges.h"
 
 namespace vesk {
 
@@ -172,7 +173,10 @@ class TStructureMap {
     // record or blob area that lies on none itself, and the held parts another table's
     // structure still lies on. Sorted and joined. Costs a bisection per structure of the other
     // tables.
-    TFileRanges PartsToHold(std::int32_t tableNo, const TFileRanges& leftOut) const;
+    // One that lies across its neighbours' edges on a structure that meets more of them
+    // (ToldMisplaced; fileSize is the file's size now) holds nothing either.
+    TFileRanges PartsToHold(std::int32_t tableNo, const TFileRanges& leftOut,
+                            std::int64_t fileSize = std::numeric_limits<std::int64_t>::max()) const;
     // The part the file lost that [at, end) shares a byte with, described ("the part the file
     // lost at its end (9000 to 9100)"); empty when none. Cheap when the file lost nothing.
     std::string LostPartOn(std::int64_t at, std::int64_t end) const;
@@ -194,10 +198,11 @@ class TStructureMap {
 
     // The end of the structure reaching furthest.
     std::int64_t MaxEnd() const;
-    // Where no new structure may go past fileSize: the whole extent of every structure and
-    // noted part that reaches past it, sorted and joined. Cheap when nothing reaches past it.
+    // Where no new structure may go past fileSize: the whole extent of every structure that
+    // reaches past it, and of every noted part as far as those structures reach, sorted and
+    // joined. Cheap when nothing reaches past it.
     // The structures of replacedTable, which a rewrite is replacing (table_rewrite.h), are left
-    // out: the new ones may take their bytes.
+    // out: the new ones may take their bytes; so is one told misplaced (ToldMisplaced).
     TFileRanges ReservedPast(std::int64_t fileSize, std::int32_t replacedTable = kNoTable) const;
     // The structure whose extent holds the byte at, described; empty when none does.
     std::string StructureAt(std::int64_t at) const;
@@ -233,12 +238,24 @@ class TStructureMap {
     // The first overlap of a structure of table tableNo with a structure of any table of the
     // file that is damage of tableNo: "<one> lies on <other>", or an empty text when there is
     // none. Another table's record or blob area on a header or chunk is that table's damage
-    // (FixedExtents). The noted parts count only where contents lie on them (LostContentOf).
-    std::string OverlapOf(std::int32_t tableNo) const;
+    // (FixedExtents), and so is one that meets fewer of its neighbours' edges than the record or
+    // blob area of tableNo it lies on (Edges; fileSize is the file's size now). The noted parts
+    // count only where contents lie on them (LostContentOf).
+    std::string OverlapOf(std::int32_t tableNo,
+                          std::int64_t fileSize = std::numeric_limits<std::int64_t>::max()) const;
+    // Where every structure of the file begins and ends, with the file's size (structure_edges.h).
+    TStructureEdges Edges(std::int64_t fileSize) const;
+    // Whether structure s (of any table; never a header or a noted part) shares bytes with a
+    // structure of the file that meets more of its neighbours' edges than s does: a damaged link,
+    // offset or size put s there (structure_edges.h). Costs a bisection per table; the edges are
+    // found only where s shares bytes. Of structures that reach far back over s, only the nearest
+    // before it is asked: what it misses leaves s standing.
+    bool ToldMisplaced(const TStructure& s, std::int64_t fileSize) const;
     // Every overlap of the file, once per structure that lies on one before it, and for each
     // table the first of its contents that lies past fileSize or on a noted part
     // (LostContentOf); each with the numbers of the tables whose damage it is (both, but where
-    // a record or blob area lies on a header or chunk, FixedExtents).
+    // a record or blob area lies on a header or chunk, FixedExtents, or meets fewer edges than
+    // the one it lies on, Edges).
     void ForEachOverlap(
         const std::function<void(const std::string&, const std::vector<std::int32_t>&)>& report,
         std::int64_t fileSize = std::numeric_limits<std::int64_t>::max()) const;
@@ -249,6 +266,8 @@ class TStructureMap {
 
   private:
     void Changed(std::int32_t tableNo) { changedAt_[tableNo] = ++generation_; }
+    // ToldMisplaced with the edges found once for many questions.
+    bool ToldMisplacedBy(const TStructure& s, const class TLazyEdges& edges) const;
 
     std::map<std::int32_t, TTableStructures> tables_;
     void LostChanged();

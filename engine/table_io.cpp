@@ -389,8 +389,11 @@ void TVeskTableIO::BuildRecordPlacement() {
         const TTableStructures* other = t == self ? nullptr : file.Structures().Find(t);
         if (other == nullptr)
             continue;
+        // A chunk a damaged link put across its neighbours' edges holds no place: what it
+        // lies on was there before it (structure_edges.h).
         for (const TStructure& s : other->Structures())
-            if (s.kind == TStructureKind::RecordChunk || s.kind == TStructureKind::IndexChunk)
+            if ((s.kind == TStructureKind::RecordChunk || s.kind == TStructureKind::IndexChunk) &&
+                !file.Structures().ToldMisplaced(s, file.FileSize()))
                 placement_.AddStructure(s.at, s.end - s.at, other->Describe(s, s.at));
     }
 }
@@ -424,7 +427,7 @@ void TVeskTableIO::InitStructures(std::int32_t tableNo) {
     // from the first read on, so that no write to the table is reported done.
     std::string problem = rowProblem;
     if (problem.empty())
-        problem = map.OverlapOf(tableNo);
+        problem = map.OverlapOf(tableNo, file.FileSize());
     if (problem.empty())
         problem = map.LostContentOf(tableNo, file.FileSize());
     if (problem.empty())

@@ -160,7 +160,7 @@ TFileRanges PartsToHoldFor(TVeskTableIO& table, std::int32_t tableNo, const TFil
     // One range per structure: the map tells apart a record or blob area that lies on a header
     // or chunk (its own damage, nothing held for it) only while it is not joined with the
     // table's chunk beside it.
-    const TFileRanges shared = map.PartsToHold(tableNo, declared);
+    const TFileRanges shared = map.PartsToHold(tableNo, declared, file.FileSize());
     if (shared.empty())
         return shared;
     // Only the tables that meet the old structures are read.

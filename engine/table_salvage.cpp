@@ -4,6 +4,7 @@
 #include <iterator>
 #include <limits>
 #include <numeric>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "engine/file_ranges.h"
 #include "engine/row_rule.h"
 #include "engine/stream.h"
+#include "engine/structure_edges.h"
 #include "engine/structure_map.h"
 #include "engine/table_defs.h"
 #include "engine/table_io.h"
@@ -49,38 +51,77 @@ std::int64_t OwnBytesEnd(TVeskDBFileIO& file, std::int32_t tableNo) {
     return until;
 }
 
-// What the file's structures declare, of every table (a header the map does not know, one that
-// lies past the end, from the table tab): the headers and chunks, and the records and blob areas.
-struct TDeclared {
-    TExtents fixed;  // headers and chunks
-    TExtents rows;   // records (one by one) and blob areas
+// A structure of some table as it claims bytes of the file, with how many of its neighbours'
+// edges it meets (structure_edges.h): a record of a run has its run's.
+struct TClaim {
+    std::int64_t at = 0, end = 0;
+    std::int32_t table = 0;
+    TStructureKind kind = TStructureKind::Header;
+    std::int32_t number = 0;  // a record's or area's entry; a chunk's place in its chain
+    std::int32_t part = -1;   // an area's blob field (-1 for a record); a chunk's index
+    int edges = 0;
+
+    bool Fixed() const {
+        return kind != TStructureKind::Record && kind != TStructureKind::BlobArea;
+    }
 };
 
-TDeclared DeclaredExtents(TVeskDBFileIO& file) {
+// What the file's structures declare, of every table (a header the map does not know, one that
+// lies past the end, from the table tab): headers, chunks, records (one by one) and blob areas.
+std::vector<TClaim> DeclaredClaims(TVeskDBFileIO& file) {
     const TStructureMap& map = file.Structures();
-    TDeclared declared;
+    const TStructureEdges edges = map.Edges(file.FileSize());
+    std::vector<TClaim> claims;
     const std::uint8_t* tab = file.TableTabCopy().data();
     for (std::int32_t t = 0; t < file.TableCount(); ++t) {
         const TTableStructures* structures = map.Find(t);
         if (structures == nullptr) {
             const std::int64_t header = GetI32(tab + format::kTabOffsets + 4 * t);
-            declared.fixed.emplace_back(header, header + format::kTableHeaderSize);
+            claims.push_back(
+                {header, header + format::kTableHeaderSize, t, TStructureKind::Header, 0, -1, 0});
             continue;
         }
         for (const TStructure& s : structures->Structures()) {
+            const int met = edges.Met(s.at, s.end);
             if (s.kind == TStructureKind::Record) {
                 // A run one record at a time: one of them on a chunk takes no other's place.
                 const std::int64_t size = (s.end - s.at) / std::max(s.count, 1);
                 for (std::int32_t k = 0; k < s.count; ++k)
-                    declared.rows.emplace_back(s.at + k * size, s.at + (k + 1) * size);
-            } else if (s.kind == TStructureKind::BlobArea) {
-                declared.rows.emplace_back(s.at, s.end);
-            } else {
-                declared.fixed.emplace_back(s.at, s.end);
+                    claims.push_back(
+                        {s.at + k * size, s.at + (k + 1) * size, t, s.kind, s.number + k, -1, met});
+            } else if (s.kind != TStructureKind::LostEnd) {
+                claims.push_back({s.at, s.end, t, s.kind, s.number,
+                                  s.kind == TStructureKind::Header ? -1 : s.part, met});
             }
         }
     }
-    return declared;
+    return claims;
+}
+
+// Of claims that share bytes, those told misplaced: of two, the one that meets fewer of its
+// neighbours' edges (structure_edges.h), but never a header, which the file's fixed part places.
+// Where both meet as many, neither is told. One pass over the claims sorted, with those still
+// open at each start: a handful even where damage stacks them.
+std::vector<bool> ToldMisplaced(const std::vector<TClaim>& claims) {
+    std::vector<size_t> byPlace(claims.size());
+    std::iota(byPlace.begin(), byPlace.end(), size_t{0});
+    std::sort(byPlace.begin(), byPlace.end(),
+              [&](size_t a, size_t b) { return claims[a].at < claims[b].at; });
+    std::vector<bool> misplaced(claims.size(), false);
+    std::vector<size_t> open;
+    for (const size_t c : byPlace) {
+        const TClaim& claim = claims[c];
+        std::erase_if(open, [&](size_t o) { return claims[o].end <= claim.at; });
+        for (const size_t o : open) {
+            if (claims[o].edges < claim.edges && claims[o].kind != TStructureKind::Header)
+                misplaced[o] = true;
+            else if (claim.edges < claims[o].edges && claim.kind != TStructureKind::Header)
+                misplaced[c] = true;
+        }
+        if (claim.end > claim.at)
+            open.push_back(c);
+    }
+    return misplaced;
 }
 
 // The union of ranges, sorted and joined.
@@ -156,27 +197,6 @@ std::int64_t LinkedPastCount(TVeskDBFileIO& file, const std::uint8_t* header, st
         }
     }
     return found;
-}
-
-// The record and the blob areas (their whole extents) of a row whose record is in the file.
-TExtents RowExtents(TVeskDBFileIO& file, TVeskTableIO& table, const TRecordTabItem& entry) {
-    TExtents extents;
-    const std::int64_t offset = entry.RecordOffset;
-    extents.emplace_back(offset, offset + table.RecordSize());
-    std::vector<std::uint8_t> record(static_cast<size_t>(table.RecordSize()));
-    file.ReadExactUncached(record.data(), offset, table.RecordSize(), "a record");
-    for (std::int32_t f = 0; f < table.FieldDefs().Count(); ++f) {
-        if (!IsBlobKind(table.FieldDefs().Items(f).FieldType))
-            continue;
-        const std::uint8_t* descriptor =
-            record.data() + table.FieldOffsets()[static_cast<size_t>(f)];
-        const TBlobExtent area{GetI32(descriptor + format::kBlobOffset),
-                               GetI32(descriptor + format::kBlobStoredSize),
-                               GetI32(descriptor + format::kBlobAllocatedSize)};
-        if (!area.Empty() && BlobDescriptorProblem(area).empty())
-            extents.emplace_back(area.offset, area.End());
-    }
-    return extents;
 }
 
 // Of the contested rows (live, whole but for bytes another row claims too), those the table's
@@ -298,22 +318,47 @@ void ReadSalvagedRows(TVeskTableIO& table, std::int32_t tableNo, TSalvageResult&
     RefreshStructureMap(file, TStructureMap::kLostEndTable);
     const TStructureMap& map = file.Structures();
     const std::int64_t fileSize = file.FileSize();
-    TDeclared declared = DeclaredExtents(file);
-    TExtents all = declared.fixed;
-    all.insert(all.end(), declared.rows.begin(), declared.rows.end());
+    const std::vector<TClaim> claims = DeclaredClaims(file);
+    TExtents all;
+    for (const TClaim& claim : claims)
+        all.emplace_back(claim.at, claim.end);
     const std::int64_t tailEnd = LostTailEnd(std::move(all), fileSize);
-    // The file's own structures (headers, chunks) decide first: a record or blob area on one of
+    // Of two structures that claim the same bytes, the one that lies across its neighbours'
+    // edges was put there by a damaged link, offset or size (structure_edges.h): it takes no
+    // other's place.
+    std::vector<bool> misplaced = ToldMisplaced(claims);
+    // Then the file's own structures (headers, chunks) decide: a record or blob area on one of
     // them is the damaged one (its offset, or a size), and takes no other row's place; where
     // two chunks or headers share bytes, the entries there are not read as they were written.
-    const TByteRanges fixed = Union(declared.fixed);
-    const TByteRanges fixedShared = SharedBytes(declared.fixed);
-    // Of the records and blob areas on none of them, the bytes two claim: which of the two
-    // rows was damaged cannot be told, and neither is read.
-    TExtents credible;
-    for (const auto& [at, end] : declared.rows)
-        if (!fixed.Meets(at, end))
-            credible.emplace_back(at, end);
-    TByteRanges shared = SharedBytes(credible);
+    TExtents fixedExtents;
+    for (size_t c = 0; c < claims.size(); ++c)
+        if (claims[c].Fixed() && !misplaced[c])
+            fixedExtents.emplace_back(claims[c].at, claims[c].end);
+    const TByteRanges fixed = Union(fixedExtents);
+    const TByteRanges fixedShared = SharedBytes(std::move(fixedExtents));
+    // Of the records and blob areas on none of them, the bytes two claim where nothing told
+    // which is misplaced: which of the two rows was damaged cannot be told, and neither is read.
+    const auto standing = [&] {
+        TExtents extents;
+        for (size_t c = 0; c < claims.size(); ++c)
+            if (!claims[c].Fixed() && !misplaced[c] && !fixed.Meets(claims[c].at, claims[c].end))
+                extents.emplace_back(claims[c].at, claims[c].end);
+        return SharedBytes(std::move(extents));
+    };
+    TByteRanges shared = standing();
+    // This table's records and areas told misplaced, by entry and field (-1 for the record),
+    // and the first chunk of its record tab told so: a damaged link led there, and its entries
+    // are none of the table's.
+    std::set<std::pair<std::int32_t, std::int32_t>> ownMisplaced;
+    std::int32_t ownTabEnd = std::numeric_limits<std::int32_t>::max();
+    for (size_t c = 0; c < claims.size(); ++c) {
+        if (!misplaced[c] || claims[c].table != tableNo)
+            continue;
+        if (!claims[c].Fixed())
+            ownMisplaced.emplace(claims[c].number, claims[c].part);
+        else if (claims[c].kind == TStructureKind::RecordChunk)
+            ownTabEnd = std::min(ownTabEnd, claims[c].number);
+    }
 
     const std::int64_t until = OwnBytesEnd(file, tableNo);
     // Whether a row with a byte in [at, end) went with a part the file lost: past where the
@@ -344,6 +389,10 @@ void ReadSalvagedRows(TVeskTableIO& table, std::int32_t tableNo, TSalvageResult&
     std::vector<TRecordTabItem> entries;
     std::vector<std::int32_t> chunks =
         DeclaredRecordTab(file, GetI32(h + format::kHdrFirstChunk), count, entries);
+    if (static_cast<size_t>(ownTabEnd) < chunks.size()) {
+        chunks.resize(static_cast<size_t>(ownTabEnd));
+        entries.resize(std::min(entries.size(), chunks.size() * format::kEntriesPerChunk));
+    }
 
     struct TBlobField {
         std::int32_t fieldNo;
@@ -376,7 +425,8 @@ void ReadSalvagedRows(TVeskTableIO& table, std::int32_t tableNo, TSalvageResult&
         bool damaged = !DeletedFlagProblem(entry.DeleteFlag).empty() ||
                        !inFile(at, at + format::kRecordTabEntrySize) ||
                        fixedShared.Meets(at, at + format::kRecordTabEntrySize) ||
-                       !inFile(offset, recordEnd) || !own(offset, recordEnd);
+                       !inFile(offset, recordEnd) || !own(offset, recordEnd) ||
+                       ownMisplaced.contains({static_cast<std::int32_t>(e), -1});
         if (!placed || blobs.empty() || offset + recordSize > fileSize)
             return damaged ? TVerdict::Damaged : TVerdict::Whole;
         file.ReadExactUncached(record.data(), offset, recordSize, "a record");
@@ -396,8 +446,9 @@ void ReadSalvagedRows(TVeskTableIO& table, std::int32_t tableNo, TSalvageResult&
             if (gone(area.offset, area.StoredEnd()))
                 return TVerdict::Gone;
             // The stored bytes must be there; the padding is the area's all the same.
-            damaged =
-                damaged || !inFile(area.offset, area.StoredEnd()) || !own(area.offset, area.End());
+            damaged = damaged || !inFile(area.offset, area.StoredEnd()) ||
+                      !own(area.offset, area.End()) ||
+                      ownMisplaced.contains({static_cast<std::int32_t>(e), blob.fieldNo});
         }
         if (damaged)
             return TVerdict::Damaged;
@@ -433,19 +484,16 @@ void ReadSalvagedRows(TVeskTableIO& table, std::int32_t tableNo, TSalvageResult&
     // tell is wrong takes no place: the other is read.
     if (contested.size() > 1) {
         const std::vector<bool> wrong = ToldWrong(table, entries, contested);
-        TExtents taken;
-        for (const std::int64_t e : contested)
-            if (wrong[static_cast<size_t>(e)])
-                for (const auto& extent : RowExtents(file, table, entries[static_cast<size_t>(e)]))
-                    taken.push_back(extent);
-        if (!taken.empty()) {
-            std::sort(taken.begin(), taken.end());
-            TExtents left;
-            std::sort(credible.begin(), credible.end());
-            // Each taken extent once: a deleted record at the same place still counts.
-            std::set_difference(credible.begin(), credible.end(), taken.begin(), taken.end(),
-                                std::back_inserter(left));
-            shared = SharedBytes(std::move(left));
+        bool told = false;
+        for (size_t c = 0; c < claims.size(); ++c)
+            if (claims[c].table == tableNo && !claims[c].Fixed() && claims[c].number >= 0 &&
+                static_cast<size_t>(claims[c].number) < wrong.size() &&
+                wrong[static_cast<size_t>(claims[c].number)]) {
+                misplaced[c] = true;
+                told = true;
+            }
+        if (told) {
+            shared = standing();
             for (const std::int64_t e : contested)
                 if (!wrong[static_cast<size_t>(e)])
                     verdicts[static_cast<size_t>(e)] = judge(e, entries[static_cast<size_t>(e)]);

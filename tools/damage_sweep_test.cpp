@@ -341,10 +341,10 @@ class DamageSweep : public ::testing::TestWithParam<SweepParam> {
     }
 
     // The four tables with both notes: alpha written again after one of its record offsets was
-    // pointed onto a record of another table (the bytes they share held), then the file cut
-    // through the last bytes a table reads and a row appended to the first table that takes it
-    // (the lost part noted). What the tables read then is what every damage of the notes is
-    // compared with; a row of the four tables as made may be read too.
+    // pointed onto a record of another table where nothing tells which is wrong (the bytes they
+    // share held), then the file cut through the last bytes a table reads and a row appended to
+    // the first table that takes it (the lost part noted). What the tables read then is what every
+    // damage of the notes is compared with; a row of the four tables as made may be read too.
     void MakeNotedFile() {
         MakeInput(Input::FourTables);
         if (HasFatalFailure())
@@ -357,23 +357,27 @@ class DamageSweep : public ::testing::TestWithParam<SweepParam> {
         ASSERT_NE(first, rows.end());
         const std::int64_t entryAt = first->second.ranges[0].first;
         const std::int64_t size = first->second.ranges[1].second - first->second.ranges[1].first;
-        std::vector<std::uint8_t> bytes = file_.bytes;
-        const std::int32_t offset = format::GetI32(bytes.data() + entryAt);
-        bool flipped = false;
-        for (std::int32_t bit = 0; bit < 20 && !flipped; ++bit) {
-            const std::int64_t onto = offset ^ (std::int32_t{1} << bit);
-            bool onHeader = false;
-            for (const auto& [name, at] : layout.headers)
-                onHeader = onHeader || (onto < at + format::kTableHeaderSize && at < onto + size);
-            flipped = onto >= format::kFirstFreeAt && onto + size <= std::ssize(bytes) &&
-                      !onHeader && layout.OnOtherTable("alpha", onto, onto + size);
-            if (flipped)
-                format::PutI32(bytes.data() + entryAt, static_cast<std::int32_t>(onto));
+        // Onto a record of another table of the same layout, exactly: the two lie on the same
+        // edges and nothing tells which offset is wrong, so the rewrite holds their bytes.
+        std::vector<std::uint8_t> bytes;
+        bool held = false;
+        for (const auto& [name, at] : layout.headers) {
+            if (name == "alpha" || held)
+                continue;
+            for (const auto& [entry, row] : layout.Rows(name)) {
+                if (!row.live || row.ranges[1].second - row.ranges[1].first != size)
+                    continue;
+                bytes = file_.bytes;
+                format::PutI32(bytes.data() + entryAt,
+                               static_cast<std::int32_t>(row.ranges[1].first));
+                WriteBytes(path, bytes);
+                ASSERT_EQ(Vesk({"rewrite", path, "alpha"}).code, kExitOk);
+                bytes = testing_bytes::FileBytes(path);
+                held = bytes[kHeldPartsAt] != 0;
+                if (held)
+                    break;
+            }
         }
-        ASSERT_TRUE(flipped);
-        WriteBytes(path, bytes);
-        ASSERT_EQ(Vesk({"rewrite", path, "alpha"}).code, kExitOk);
-        bytes = testing_bytes::FileBytes(path);
         ASSERT_NE(bytes[kHeldPartsAt], 0) << "the rewrite holds the shared bytes";
         std::int64_t contentsEnd = 0;  // the end of the last bytes a table reads
         for (const auto& [name, structures] : cut_testing::Layout(path).tables)

@@ -238,31 +238,16 @@ TEST(FileCheck, NamesStructuresThatShareBytesAsTheLoaderDoes) {
         c.damage(fixture);
         const std::string problems = Joined(CheckDatabaseImage(fixture.image.bytes));
         EXPECT_NE(problems.find(c.part(fixture)), std::string::npos) << c.name << ":\n" << problems;
-        // The tables named as damaged are the ones the loader refuses: a record or blob area
-        // on another table's header or chunk names that table only as where it lies.
+        // The tables named as damaged are the ones the loader refuses: an overlap that is one
+        // table's damage alone is told from that table's structure, and names the other only
+        // as where it lies.
         const std::vector<std::string> lines = CheckDatabaseImage(fixture.image.bytes);
-        const auto split = [](const std::string& line) {
-            const size_t on = line.find(" lies on ");
-            return std::pair<std::string, std::string>{
-                line.substr(0, on), on == std::string::npos ? "" : line.substr(on + 9)};
-        };
-        // The records and blob areas named as lying on a header or chunk: named without "at".
-        std::set<std::string> onFixed;
-        for (const std::string& line : lines) {
-            const auto [subject, object] = split(line);
-            if ((subject.rfind("the record of", 0) == 0 ||
-                 subject.rfind("the blob area of", 0) == 0) &&
-                (object.rfind("the header of", 0) == 0 || object.rfind("chunk ", 0) == 0))
-                onFixed.insert(subject.substr(0, subject.rfind(" at ")));
-        }
         for (const std::string table : {"proxy", "ext"}) {
             bool named = false;
-            for (const std::string& line : lines) {
-                const auto [subject, object] = split(line);
-                named = named || subject.find("table '" + table + "'") != std::string::npos ||
-                        (onFixed.count(subject.substr(0, subject.rfind(" at "))) == 0 &&
-                         object.find("table '" + table + "'") != std::string::npos);
-            }
+            for (const std::string& line : lines)
+                named =
+                    named || line.substr(0, line.find(" lies on ")).find("table '" + table + "'") !=
+                                 std::string::npos;
             EXPECT_EQ(named,
                       std::find(c.refused.begin(), c.refused.end(), table) != c.refused.end())
                 << c.name << ", " << table << ":\n"

@@ -437,60 +437,90 @@ TEST_F(TableSalvage, TwoRowsThatShareTheirBytesAreBothLeftOutWhereNothingTells) 
     EXPECT_EQ(result.LeftOut, 2);
 }
 
-// Entry 2 of site ("d") gets the record offset of the note's record: both tables are refused
-// (their structures overlap), and each one's salvage read leaves out its row on the shared
-// bytes. Writing the notes again first leaves its row out, and its bytes stay held: site does
-// not read as sound with a row made of the note's old bytes, its salvage read is what it was,
-// and its own rewrite drops the row. Then nothing is held any more.
+// A row of plain (no key, no index: nothing of its own tells) and then a note are added, the
+// note's record right after the plain row's. The plain row's offset moves so that its record
+// ends where the note's does: each meets one of its neighbours' edges (the plain row's old
+// place no longer ends where the note's record starts), and nothing tells which offset is
+// wrong. Both tables are refused, and each one's salvage read leaves out its row on the shared
+// bytes. Writing plain again first leaves its row out, and its bytes stay held: the notes do
+// not read as sound with a row made of plain's old bytes, their salvage read is what it was,
+// and their own rewrite drops the row. Then nothing is held any more.
 TEST_F(TableSalvage, ARowLeftOutOnAnotherTablesRecordStaysOutOfThatTableToo) {
-    const std::vector<std::uint8_t> bytes = testing_bytes::FileBytes(path_);
-    std::int64_t notesHeader = 0;
-    for (std::int32_t t = 0; t < format::GetI32(bytes.data() + format::kTableTabAt); ++t) {
-        const std::int64_t at =
-            format::GetI32(bytes.data() + format::kTableTabAt + format::kTabOffsets + 4 * t);
-        if (std::string(reinterpret_cast<const char*>(bytes.data() + at)) == "notes")
-            notesHeader = at;
-    }
-    ASSERT_NE(notesHeader, 0);
-    const std::int64_t notesEntry =
-        format::GetI32(bytes.data() + notesHeader + format::kHdrFirstChunk) + 4;
-    SetSiteOffset(2, format::GetI32(bytes.data() + notesEntry));
-    const std::string damage = ErrorOf([&] { Opened("site"); });
+    TVeskTable& plain = Opened("plain");
+    plain.Append();
+    plain.FieldByName("name").SetAsString("p");
+    plain.FieldByName("num").SetAsInteger(1);
+    plain.Post();
+    plain.Close();
+    TVeskTable& notes = Opened("notes");
+    notes.Append();
+    notes.FieldByName("tag").SetAsInteger(8);
+    notes.Post();
+    notes.Close();
+    Damage([](std::vector<std::uint8_t>& bytes) {
+        const std::int64_t plainRecord = RecordAt(bytes, 1, 0);
+        const std::int64_t noteRecord = RecordAt(bytes, 2, 1);
+        ASSERT_EQ(noteRecord, plainRecord + 15) << "the note's record follows the plain row's";
+        format::PutI32(bytes.data() + EntryAt(bytes, 1, 0),
+                       static_cast<std::int32_t>(noteRecord + 32 - 15));
+    });
+    const std::string damage = ErrorOf([&] { Opened("plain"); });
     EXPECT_EQ(damage.rfind("damaged: ", 0), 0u) << damage;
     EXPECT_EQ(ErrorOf([&] { NotesTags(); }).rfind("damaged: ", 0), 0u);
+    EXPECT_EQ(Salvaged("notes", "tag").second, (std::vector<std::string>{"7"}));
 
-    TVeskTable& notes = Table("notes", "");
-    const TSalvageResult rewritten = notes.RewriteDamaged();
+    const TSalvageResult rewritten = Table("plain", "").RewriteDamaged();
     EXPECT_TRUE(rewritten.Damaged);
     EXPECT_EQ(rewritten.Kept, 0);
     EXPECT_EQ(rewritten.LeftOut, 1);
     Reconnect();
-    EXPECT_EQ(NotesTags(), (std::vector<std::string>{}));
+    {
+        TVeskTable& written = Opened("plain");
+        EXPECT_EQ(Column(written, "name"), (std::vector<std::string>{}));
+        written.Close();
+    }
 
     // Still refused, on the held bytes, and read without that row.
-    const std::string still = ErrorOf([&] { Opened("site"); });
-    EXPECT_NE(still.find("entry 2 of table 'site'"), std::string::npos) << still;
+    const std::string still = ErrorOf([&] { NotesTags(); });
+    EXPECT_NE(still.find("table 'notes'"), std::string::npos) << still;
     EXPECT_NE(still.find("held for a row a rewrite left out"), std::string::npos) << still;
-    {
-        TVeskTable& site = Table("site", "byname");
-        site.SetReadSalvaged(true);
-        site.Open();
-        EXPECT_EQ(Column(site, "name"), (std::vector<std::string>{"a", "b", "c", "e"}));
-        EXPECT_EQ(site.SalvageResult().Kept, 4);
-        EXPECT_EQ(site.SalvageResult().LeftOut, 1);
-        site.Close();
-    }
-    const TSalvageResult siteWritten = Table("site", "pk").RewriteDamaged();
-    EXPECT_TRUE(siteWritten.Damaged);
-    EXPECT_EQ(siteWritten.Kept, 4);
-    EXPECT_EQ(siteWritten.LeftOut, 1);
+    const auto [result, tags] = Salvaged("notes", "tag");
+    EXPECT_EQ(tags, (std::vector<std::string>{"7"}));
+    EXPECT_EQ(result.Kept, 1);
+    EXPECT_EQ(result.LeftOut, 1);
+    const TSalvageResult notesWritten = Table("notes", "pk").RewriteDamaged();
+    EXPECT_TRUE(notesWritten.Damaged);
+    EXPECT_EQ(notesWritten.Kept, 1);
+    EXPECT_EQ(notesWritten.LeftOut, 1);
     Reconnect();
-    TVeskTable& site = Opened("site", "pk");
-    EXPECT_EQ(Column(site, "name"), (std::vector<std::string>{"e", "b", "a", "c"}));
-    site.Close();
+    EXPECT_EQ(NotesTags(), (std::vector<std::string>{"7"}));
     // Nothing lies on the held bytes any more: the note of held parts is empty.
     const std::vector<std::uint8_t> after = testing_bytes::FileBytes(path_);
     EXPECT_EQ(format::GetI32(after.data() + kHeldPartsAt + 8), 0);
+}
+
+// Entry 2 of site ("d") gets the record offset of the note's record, as a stray write sets it.
+// The note's record lies edge to edge with its neighbours as it was written; site's record
+// there reaches past the note's end, across them: the offset is site's damage alone. The notes
+// load sound with their row, site is refused and reads the other four, and writing site again
+// holds nothing and leaves the notes so.
+TEST_F(TableSalvage, ARecordMovedAcrossItsNeighboursEdgesCostsTheTableItLandsOnNothing) {
+    Damage([](std::vector<std::uint8_t>& bytes) {
+        format::PutI32(bytes.data() + EntryAt(bytes, 0, 2),
+                       static_cast<std::int32_t>(RecordAt(bytes, 2, 0)));
+    });
+    EXPECT_EQ(ErrorOf([&] { Opened("site"); }).rfind("damaged: ", 0), 0u);
+    EXPECT_EQ(NotesTags(), (std::vector<std::string>{"7"}));
+    const auto [result, names] = Salvaged("site", "name");
+    EXPECT_EQ(names, (std::vector<std::string>{"e", "b", "a", "c"}));
+    EXPECT_EQ(result.LeftOut, 1);
+    const TSalvageResult written = Table("site", "pk").RewriteDamaged();
+    EXPECT_EQ(written.Kept, 4);
+    Reconnect();
+    EXPECT_EQ(NotesTags(), (std::vector<std::string>{"7"}));
+    const std::vector<std::uint8_t> after = testing_bytes::FileBytes(path_);
+    EXPECT_EQ(format::GetI32(after.data() + kHeldPartsAt + 8), 0);
+    EXPECT_EQ(ErrorOf([&] { Opened("site").Close(); }), "no error");
 }
 
 // Entry 2 of site ("d") gets an offset into the notes' record tab, on entries 5 to 11 of its 20.

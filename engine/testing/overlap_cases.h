@@ -121,10 +121,9 @@ inline std::vector<OverlapCase> OverlapCases() {
              f.MoveChunk(f.proxy.RecordChunks[0], to, 4 + 3 * format::kRecordTabEntrySize);
              f.image.PutI32(f.proxy.Header + format::kHdrFirstChunk, to);
          },
-         {"proxy", "ext"},
+         {"proxy"},
          [at](const F& f) {
-             return "the header of table 'ext'" + at(f.ext.Header) +
-                    " lies on chunk 0 of the record tab of table 'proxy'" + at(f.ext.Header - 32);
+             return "chunk 0 of the record tab of table 'proxy'" + at(f.ext.Header - 32);
          }},
         {"an index-tab chunk laid just before another table's header",
          [](F& f) {
@@ -132,10 +131,9 @@ inline std::vector<OverlapCase> OverlapCases() {
              f.MoveChunk(f.proxy.IndexChunks[0][0], to, 4 + 3 * format::kIndexTabEntrySize);
              f.image.PutI32(TestImage::IndexDefAt(f.proxy, 0) + format::kIdxFirstChunk, to);
          },
-         {"proxy", "ext"},
+         {"proxy"},
          [at](const F& f) {
-             return "the header of table 'ext'" + at(f.ext.Header) +
-                    " lies on chunk 0 of the index tab of index 'ByHost' of table 'proxy'" +
+             return "chunk 0 of the index tab of index 'ByHost' of table 'proxy'" +
                     at(f.ext.Header - 32);
          }},
         {"two records of one table sharing bytes",
@@ -168,7 +166,7 @@ inline std::vector<OverlapCase> OverlapCases() {
         // end of the file: a read of the value returns the other table's value.
         {"a blob area on another table's record at the end, reaching past it",
          [](F& f) { f.SetMemo(0, f.LayExtRecordAtTheEnd(1), 3, 64); },
-         {"proxy", "ext"},
+         {"proxy"},
          [at](const F& f) {
              const std::int32_t record = f.image.End() - 4;
              return "the blob area of field 'memo' of entry 0 of table 'proxy'" + at(record) +

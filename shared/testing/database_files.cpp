@@ -32,8 +32,8 @@ void LoseFileEnd(vesk::TVeskDatabase& database, std::uintmax_t bytes) {
     database.SetConnected(connected);
 }
 
-void MoveRecordOffset(vesk::TVeskDatabase& database, const std::string& tableName,
-                      std::int32_t entry, std::int32_t by) {
+void PutRecordOnTheNext(vesk::TVeskDatabase& database, const std::string& tableName,
+                        std::int32_t entry) {
     namespace format = vesk::format;
     const bool connected = database.Connected();
     database.SetConnected(false);
@@ -68,9 +68,10 @@ void MoveRecordOffset(vesk::TVeskDatabase& database, const std::string& tableNam
         fail("no table '" + tableName + "'");
     const std::int64_t chunk = format::GetI32(image + header + format::kHdrFirstChunk);
     const std::int64_t at = chunk + 4 + std::int64_t{entry} * format::kRecordTabEntrySize;
-    if (entry < 0 || entry >= format::kEntriesPerChunk || !inside(at, 4))
-        fail("no entry " + std::to_string(entry) + " of table '" + tableName + "'");
-    format::PutI32(image + at, format::GetI32(image + at) + by);
+    const std::int64_t next = at + format::kRecordTabEntrySize;
+    if (entry < 0 || entry + 1 >= format::kEntriesPerChunk || !inside(at, 4) || !inside(next, 4))
+        fail("no entry " + std::to_string(entry) + " and next of table '" + tableName + "'");
+    format::PutI32(image + at, format::GetI32(image + next));
     std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
     database.SetConnected(connected);
 }

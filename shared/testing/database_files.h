@@ -19,12 +19,13 @@ void MakeDatabaseFile(const std::string& file, const std::string& schemaName);
 void LoseFileEnd(vesk::TVeskDatabase& database, std::uintmax_t bytes);
 
 // The record offset of entry `entry` (record-tab order: the order the rows were added) of
-// table `tableName` of `database`'s file moves by `by` bytes, as a flipped low bit moves it:
-// the row then shares bytes with the next row's record and neither reads whole, though both
-// are still in the file. Disconnected meanwhile as LoseFileEnd. Throws std::runtime_error
-// when the file has no such table or entry in its first record-tab chunk.
-void MoveRecordOffset(vesk::TVeskDatabase& database, const std::string& tableName,
-                      std::int32_t entry, std::int32_t by);
+// table `tableName` of `database`'s file becomes the next entry's, as a stray write sets it:
+// the two rows then claim the same record, nothing in the file tells which offset is wrong,
+// and neither reads whole, though both are still in the file. Disconnected meanwhile as
+// LoseFileEnd. Throws std::runtime_error when the file has no such table or no such entry and
+// next one in its first record-tab chunk.
+void PutRecordOnTheNext(vesk::TVeskDatabase& database, const std::string& tableName,
+                        std::int32_t entry);
 
 // What `vesk check` names in `file`, one problem a line; "" when the file is sound.
 std::string CheckedProblems(const std::string& file);

@@ -63,7 +63,7 @@ TEST_F(DamagedTableQuestionOnScreen, ANoToTheQuestionConnectsAndLeavesTheFileAsI
     dm->VeskDatabase1->SetConnected(true);
     AddRow(*dm->Tftpsite, {{"name", "a"}, {"address", "a.test"}});
     AddRow(*dm->Tftpsite, {{"name", "b"}, {"address", "b.test"}});
-    shared::testing::MoveRecordOffset(*dm->VeskDatabase1, "ftpsite", 1, 1);
+    shared::testing::PutRecordOnTheNext(*dm->VeskDatabase1, "ftpsite", 1);
     dm->VeskDatabase1->SetConnected(false);
     const std::string damaged = ftptest::ReadFileBytes(File());
 

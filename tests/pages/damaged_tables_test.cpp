@@ -83,13 +83,13 @@ class DamagedTables : public PageRig {
     }
 
     // Sites "local" (the server, row 0), "a" and "b" stored after it; then "a"'s record
-    // offset moves by one byte onto "b"'s record, so that neither reads whole though both are
+    // offset becomes "b"'s, so that neither reads whole though both are
     // still in the file. Returns the file's bytes after the damage.
     std::string SitesWhoseRowsStayInTheFile(int port) {
         StoreSite(port);
         AddRow(*dm->Tftpsite, {{"name", "a"}, {"address", "a.test"}});
         AddRow(*dm->Tftpsite, {{"name", "b"}, {"address", "b.test"}});
-        shared::testing::MoveRecordOffset(*dm->VeskDatabase1, "ftpsite", 1, 1);
+        shared::testing::PutRecordOnTheNext(*dm->VeskDatabase1, "ftpsite", 1);
         return ReadFileBytes(folder_ + "all.dat");
     }
     // The names in the test's folder that begin with "all.dat.damaged".
@@ -634,8 +634,8 @@ TEST_F(DamagedTables, AFailedRewriteIsToldAndItsCopyServesTheNextWrite) {
     EXPECT_EQ(Column(*dm->Tftpsite, "name"), (std::vector<std::string>{"local", "new"}));
 }
 
-// The history's first detail moved by one byte (it no longer reads whole, though it is still
-// in the file): a queue run's first transfer asks, as the duplicate question does during a
+// The history's first detail put on the second's record (neither reads whole, though both are
+// still in the file): a queue run's first transfer asks, as the duplicate question does during a
 // run; a no moves every file of that run and of the next one byte for byte, asks no more,
 // writes nothing to the file (no head either), and is told once.
 TEST_F(DamagedTables, AQueueRunAsksOnceAboutADamagedHistoryAndGoesOnWithoutIt) {
@@ -649,7 +649,7 @@ TEST_F(DamagedTables, AQueueRunAsksOnceAboutADamagedHistoryAndGoesOnWithoutIt) {
     const std::int32_t head = AddHistoryHead(site, "Download");
     AddHistoryDetail(head, {"a.bin"});
     AddHistoryDetail(head, {"z.bin"});
-    shared::testing::MoveRecordOffset(*dm->VeskDatabase1, "hdital", 0, 1);
+    shared::testing::PutRecordOnTheNext(*dm->VeskDatabase1, "hdital", 0);
     const std::string file = folder_ + "all.dat";
     const std::string target = folder_ + "arrived/";
     std::filesystem::create_directories(target);
@@ -664,7 +664,7 @@ TEST_F(DamagedTables, AQueueRunAsksOnceAboutADamagedHistoryAndGoesOnWithoutIt) {
     frame.StartQueueRun(false);
     EXPECT_TRUE(frame.FQueue.empty());
     ASSERT_EQ(boxes.Calls().size(), 1u);
-    EXPECT_EQ(boxes.Calls()[0].text, shared::QuestionText("hdital", 1, 1, file));
+    EXPECT_EQ(boxes.Calls()[0].text, shared::QuestionText("hdital", 0, 2, file));
     EXPECT_EQ(form_->LastErrorText(), shared::DeclinedText("hdital"));
     form_->ShowStatusText("");
     frame.AddQueueEntry(DownloadEntry("d.bin", target, 30002));
@@ -686,7 +686,7 @@ TEST_F(DamagedTables, TheOptionsDialogSavesTheRestWhenTheUserKeepsADamagedList) 
     StoreSite(2121);
     AddRow(*dm->Tascext, {{"ext", "TXT"}, {"tf", "True"}});
     AddRow(*dm->Tascext, {{"ext", "HTM"}, {"tf", "True"}});
-    shared::testing::MoveRecordOffset(*dm->VeskDatabase1, "ascext", 0, 1);
+    shared::testing::PutRecordOnTheNext(*dm->VeskDatabase1, "ascext", 0);
     const std::string file = folder_ + "all.dat";
 
     TForm1& form = ShowForm();
@@ -713,7 +713,7 @@ TEST_F(DamagedTables, AWriteWhileTheQuestionIsOpenIsNotAskedAgain) {
     StoreSite(2121);
     AddRow(*dm->Tftpsite, {{"name", "a"}, {"address", "a.test"}});
     AddRow(*dm->Tftpsite, {{"name", "b"}, {"address", "b.test"}});
-    shared::testing::MoveRecordOffset(*dm->VeskDatabase1, "ftpsite", 1, 1);
+    shared::testing::PutRecordOnTheNext(*dm->VeskDatabase1, "ftpsite", 1);
     const std::string damaged = ReadFileBytes(folder_ + "all.dat");
     int asked = 0;
     std::string meanwhile;
