@@ -330,5 +330,66 @@ TEST(StructureMap, PartsPastTheNotesCapacityAreJoinedOverDeadBytesAlone) {
     EXPECT_EQ(noted.LostPartOn(end, end - 4 + format::kRecordTabChunkSize), "");
 }
 
+// Of two structures on the same bytes, the one that lies across its neighbours' edges is its
+// own table's damage alone; where both meet as many edges, both are. Table a's ten records
+// lie back to back from the fixed part to the end of the file; b's record is put on them as a
+// damaged offset puts it.
+TEST(StructureMap, OfTwoOnTheSameBytesTheOneAcrossItsNeighboursEdgesIsTheDamagedOne) {
+    const std::int64_t first = format::kFirstFreeAt;
+    const std::int64_t end = first + 10 * kRecordSize;
+    struct Case {
+        const char* name;
+        std::int64_t at, size;
+        bool aDamaged;
+    };
+    const Case cases[] = {
+        {"one byte into a's record 3", first + 3 * kRecordSize + 1, kRecordSize, false},
+        {"on a's record 3, reaching into record 4", first + 3 * kRecordSize, 150, false},
+        {"on a's records 3 and 4 exactly", first + 3 * kRecordSize, 2 * kRecordSize, false},
+        {"ending with the file", end - 150, 150, false},
+        {"on all of a's records exactly", first, 10 * kRecordSize, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TStructureMap map;
+        TTableStructures a(0, "a");
+        for (std::int32_t e = 0; e < 10; ++e)
+            a.AddRecord(e, first + e * kRecordSize, kRecordSize);
+        map.Set(std::move(a));
+        TTableStructures b(1, "b");
+        b.AddRecord(0, c.at, c.size);
+        map.Set(std::move(b));
+        EXPECT_NE(map.OverlapOf(1, end), "");
+        EXPECT_EQ(map.OverlapOf(0, end).empty(), !c.aDamaged);
+        EXPECT_EQ(map.ToldMisplaced(map.Find(1)->Structures().front(), end), !c.aDamaged);
+    }
+}
+
+// A structure told misplaced reserves nothing past the end of the file, and a noted part
+// reaches no further than the structures on it: neither makes the file grow.
+TEST(StructureMap, NeitherAMisplacedStructureNorADamagedNoteReservesBytesPastTheEnd) {
+    const std::int64_t end = kFirst + 10 * kRecordSize;
+    TStructureMap map;
+    TTableStructures a(0, "a");
+    for (std::int32_t e = 0; e < 10; ++e)
+        a.AddRecord(e, kFirst + e * kRecordSize, kRecordSize);
+    map.Set(std::move(a));
+    TTableStructures b(1, "b");
+    b.AddBlobArea(0, 0, end - kRecordSize + 1, 5, 64 * 1024);
+    map.Set(std::move(b));
+    EXPECT_EQ(map.ReservedPast(end), TFileRanges{});
+
+    TStructureMap cut;
+    TTableStructures c(0, "c");
+    c.AddRecord(0, kFirst, kRecordSize);
+    c.AddRecord(1, kFirst + 5 * kRecordSize, kRecordSize);
+    cut.Set(std::move(c));
+    cut.SetLostEndParts({{kFirst + kRecordSize, std::int64_t{1} << 28}});
+    EXPECT_EQ(cut.ReservedPast(kFirst + kRecordSize),
+              (TFileRanges{{kFirst + kRecordSize, kFirst + 6 * kRecordSize}}));
+    EXPECT_EQ(cut.PartsToNote(kFirst + kRecordSize),
+              (TFileRanges{{kFirst + kRecordSize, kFirst + 6 * kRecordSize}}));
+}
+
 }  // namespace
 }  // namespace vesk
