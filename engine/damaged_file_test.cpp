@@ -196,6 +196,10 @@ TEST_F(OnDisk, RowsThatAreNotThereAreRefusedInPhysicalOrderAndByIndexAlike) {
         {"raised entry count",
          [](Fixture& f) { f.image.PutI32(f.proxy.Header + format::kHdrEntryCount, 5); },
          "entry 3 of table 'proxy': record offset 0 lies in the file's fixed part"},
+        // The records would be read with a shorter layout than they were written with.
+        {"lowered field count",
+         [](Fixture& f) { f.image.PutI32(f.proxy.Header + format::kHdrFieldCount, 2); },
+         "table 'proxy' counts 2 fields, but slot 2 holds a field definition"},
         {"offset 0", [](Fixture& f) { f.image.PutI32(f.Entry(1), 0); },
          "entry 1 of table 'proxy': record offset 0 lies in the file's fixed part"},
         {"offset -1", [](Fixture& f) { f.image.PutI32(f.Entry(1), -1); },

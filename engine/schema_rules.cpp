@@ -161,4 +161,16 @@ void ValidateSchema(const DatabaseSchema& schema) {
     CheckUniqueNames("Database", schema.tables, "tables");
 }
 
+std::string UncountedFieldSlotsProblem(const std::uint8_t* header) {
+    const std::int32_t count = format::GetI32(header + format::kHdrFieldCount);
+    for (std::int32_t f = std::max(count, 0); f < format::kMaxFields; ++f) {
+        const std::uint8_t* def = header + format::kHdrFields + f * format::kFieldDefSize;
+        for (std::int32_t b = 0; b < format::kFieldDefSize; ++b)
+            if (def[b] != 0)
+                return "counts " + std::to_string(count) + " fields, but slot " +
+                       std::to_string(f) + " holds a field definition";
+    }
+    return {};
+}
+
 }  // namespace vesk

@@ -29,6 +29,13 @@ bool IsLoadableFieldType(std::uint8_t typeCode);
 // names no type. Never throws.
 std::string FieldTypeName(std::uint8_t typeCode);
 
+// What is wrong with the field definition slots a table header does not count (header: the
+// header's kTableHeaderSize bytes, its field count within 0 to kMaxFields): every writer leaves
+// them zero, so a definition there tells that the count was lowered by damage, and the records
+// would be read with a layout they were not written with. "counts 2 fields, but slot 2 holds a
+// field definition", or an empty text. Never throws but std::bad_alloc.
+std::string UncountedFieldSlotsProblem(const std::uint8_t* header);
+
 // Checks every rule of the format on the schema; throws EDatabaseError naming the first
 // violation (table, field or index and what is wrong). Leaves nothing changed.
 void ValidateSchema(const DatabaseSchema& schema);

@@ -330,6 +330,14 @@ TEST(StructureMap, PartsPastTheNotesCapacityAreJoinedOverDeadBytesAlone) {
     EXPECT_EQ(noted.LostPartOn(end, end - 4 + format::kRecordTabChunkSize), "");
 }
 
+// Table "a" (number 0): ten records back to back from first.
+TTableStructures TenRecords(std::int64_t first) {
+    TTableStructures a(0, "a");
+    for (std::int32_t e = 0; e < 10; ++e)
+        a.AddRecord(e, first + e * kRecordSize, kRecordSize);
+    return a;
+}
+
 // Of two structures on the same bytes, the one that lies across its neighbours' edges is its
 // own table's damage alone; where both meet as many edges, both are. Table a's ten records
 // lie back to back from the fixed part to the end of the file; b's record is put on them as a
@@ -352,10 +360,7 @@ TEST(StructureMap, OfTwoOnTheSameBytesTheOneAcrossItsNeighboursEdgesIsTheDamaged
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TStructureMap map;
-        TTableStructures a(0, "a");
-        for (std::int32_t e = 0; e < 10; ++e)
-            a.AddRecord(e, first + e * kRecordSize, kRecordSize);
-        map.Set(std::move(a));
+        map.Set(TenRecords(first));
         TTableStructures b(1, "b");
         b.AddRecord(0, c.at, c.size);
         map.Set(std::move(b));
@@ -370,10 +375,7 @@ TEST(StructureMap, OfTwoOnTheSameBytesTheOneAcrossItsNeighboursEdgesIsTheDamaged
 TEST(StructureMap, NeitherAMisplacedStructureNorADamagedNoteReservesBytesPastTheEnd) {
     const std::int64_t end = kFirst + 10 * kRecordSize;
     TStructureMap map;
-    TTableStructures a(0, "a");
-    for (std::int32_t e = 0; e < 10; ++e)
-        a.AddRecord(e, kFirst + e * kRecordSize, kRecordSize);
-    map.Set(std::move(a));
+    map.Set(TenRecords(kFirst));
     TTableStructures b(1, "b");
     b.AddBlobArea(0, 0, end - kRecordSize + 1, 5, 64 * 1024);
     map.Set(std::move(b));

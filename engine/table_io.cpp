@@ -151,6 +151,9 @@ void TVeskTableIO::LoadLocked(std::int32_t tableNo, bool withRows) {
         if (indexCount < 0 || indexCount > format::kMaxIndexes)
             file.ThrowDamaged("table " + QuotedStoredText(tableName_) + " counts " +
                               std::to_string(indexCount) + " indexes");
+        if (const std::string slots = UncountedFieldSlotsProblem(headerCopy_.data());
+            !slots.empty())
+            file.ThrowDamaged("table " + QuotedStoredText(tableName_) + " " + slots);
         indexTabChunks_.assign(static_cast<size_t>(indexCount), {});
         InitFieldDefs();
         InitIndexDefs();

@@ -200,6 +200,7 @@ TEST(FileCheck, NamesEveryDamageOfTheFixture) {
         {"entry-count-huge", "entry count 2147483647 cannot fit"},
         {"entry-count-negative", "entry count -5 cannot fit"},
         {"field-count-over", "field count 97 is over"},
+        {"field-count-lowered", "table 'people': counts 5 fields, but slot 5 holds a field"},
         {"index-count-over", "index count 9 is over"},
         {"table-count-over", "table count 257 is over"},
         {"table-offset-out", "the header of table 1 at "},

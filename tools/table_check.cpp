@@ -130,6 +130,11 @@ class TableChecker {
             Problem("field count " + std::to_string(count) + " is over its 96 slots");
             return false;
         }
+        if (const std::string slots = vesk::UncountedFieldSlotsProblem(image_.At(at_));
+            !slots.empty()) {
+            Problem(slots);
+            return false;
+        }
         bool loadable = true;
         std::int64_t offset = 0;
         for (std::int32_t f = 0; f < count; ++f) {

@@ -58,7 +58,7 @@ TEST(TableListing, DamagedFilesAreRefusedCleanly) {
         "table-count-over",   "table-offset-out",     "index-loop",         "index-next-out",
         "index-head-out",     "index-chunk-out",      "record-offset-out",  "blob-offset-out",
         "blob-size-negative", "entry-count-raised",   "record-offset-zero", "record-offset-header",
-        "field-type-unknown", "field-name-control"};
+        "field-type-unknown", "field-name-control",   "field-count-lowered"};
     ScratchFolder folder;
     for (const char* damage : damages) {
         const std::string file = MakeFixture(folder, damage);
