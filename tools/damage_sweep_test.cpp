@@ -686,23 +686,32 @@ TEST_P(DamageSweep, EveryDamagedFileKeepsItsIntactRowsAndMakesNoneUp) {
     }
 }
 
-std::vector<SweepParam> Params(Input input) {
+// The flip shards given, and the fuzz when asked.
+std::vector<SweepParam> Params(Input input, const std::vector<std::int32_t>& shards, bool fuzz) {
     std::vector<SweepParam> params;
-    for (std::int32_t shard = 0; shard < kFlipShards; ++shard)
+    for (const std::int32_t shard : shards)
         params.push_back({input, Part::Flips, shard});
-    params.push_back({input, Part::Fuzz, 0});
+    if (fuzz)
+        params.push_back({input, Part::Fuzz, 0});
     return params;
 }
 
-// Each input's sweeps fail until the engine keeps a damaged table's readable rows exact on every
-// kind of damage; DISABLED_ keeps them out of the suite until then.
-INSTANTIATE_TEST_SUITE_P(DISABLED_AllDat, DamageSweep, ::testing::ValuesIn(Params(Input::AllDat)));
-INSTANTIATE_TEST_SUITE_P(DISABLED_RowsInEveryTable, DamageSweep,
-                         ::testing::ValuesIn(Params(Input::RowsInEveryTable)));
-INSTANTIATE_TEST_SUITE_P(DISABLED_FourTables, DamageSweep,
-                         ::testing::ValuesIn(Params(Input::FourTables)));
+// The sweeps that pass run in the suite. The others fail until the engine keeps a damaged
+// table's readable rows exact on every kind of damage; DISABLED_ keeps them out until then.
+INSTANTIATE_TEST_SUITE_P(AllDat, DamageSweep,
+                         ::testing::ValuesIn(Params(Input::AllDat, {0, 2}, false)));
+INSTANTIATE_TEST_SUITE_P(DISABLED_AllDatRest, DamageSweep,
+                         ::testing::ValuesIn(Params(Input::AllDat, {1}, true)));
+INSTANTIATE_TEST_SUITE_P(RowsInEveryTable, DamageSweep,
+                         ::testing::ValuesIn(Params(Input::RowsInEveryTable, {1, 2}, false)));
+INSTANTIATE_TEST_SUITE_P(DISABLED_RowsInEveryTableRest, DamageSweep,
+                         ::testing::ValuesIn(Params(Input::RowsInEveryTable, {0}, true)));
+INSTANTIATE_TEST_SUITE_P(FourTables, DamageSweep,
+                         ::testing::ValuesIn(Params(Input::FourTables, {1}, false)));
+INSTANTIATE_TEST_SUITE_P(DISABLED_FourTablesRest, DamageSweep,
+                         ::testing::ValuesIn(Params(Input::FourTables, {0, 2}, true)));
 INSTANTIATE_TEST_SUITE_P(DISABLED_Enciphered, DamageSweep,
-                         ::testing::ValuesIn(Params(Input::Enciphered)));
+                         ::testing::ValuesIn(Params(Input::Enciphered, {0, 1, 2}, true)));
 INSTANTIATE_TEST_SUITE_P(DISABLED_NotesOfLostAndHeldParts, DamageSweep,
                          ::testing::Values(SweepParam{Input::FourTables, Part::Notes, 0},
                                            SweepParam{Input::FourTables, Part::Notes, 1},
