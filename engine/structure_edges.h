@@ -30,16 +30,17 @@ class TStructureEdges {
     // How many of the edges of [at, end) another structure, the fixed part or the file's end
     // meets: 0, 1 or 2.
     int Met(std::int64_t at, std::int64_t end) const;
-    // Whether the claim [at, end) is told misplaced against [otherAt, otherEnd), whose bytes it
-    // shares: it meets fewer edges.
-    bool ToldMisplaced(std::int64_t at, std::int64_t end, std::int64_t otherAt,
-                       std::int64_t otherEnd) const {
-        return Met(at, end) < Met(otherAt, otherEnd);
-    }
 
   private:
     std::vector<std::int64_t> starts_;  // sorted
     std::vector<std::int64_t> ends_;    // sorted
 };
+
+// The one rule: of two structures that share bytes, whether the first (meeting `met` edges, a
+// table header when `header`) is told misplaced against the second (meeting `otherMet`): it
+// meets fewer. Never a header, which the file's fixed part places.
+inline bool ToldMisplaced(int met, bool header, int otherMet) {
+    return !header && met < otherMet;
+}
 
 }  // namespace vesk

@@ -126,9 +126,9 @@ bool OthersDamage(const TStructure& own, const TStructure& other,
                   const TLazyEdges& edges) {
     const int ownEdges = edges.Get().Met(own.at, own.end);
     const int otherEdges = edges.Get().Met(other.at, other.end);
-    if (otherEdges < ownEdges && other.kind != TStructureKind::Header)
+    if (ToldMisplaced(otherEdges, other.kind == TStructureKind::Header, ownEdges))
         return true;
-    if (ownEdges < otherEdges && own.kind != TStructureKind::Header)
+    if (ToldMisplaced(ownEdges, own.kind == TStructureKind::Header, otherEdges))
         return false;
     return !Fixed(other) && (Fixed(own) || MeetsAny(fixed, other.at, other.end));
 }
@@ -674,7 +674,7 @@ bool TStructureMap::ToldMisplacedBy(const TStructure& s, const TLazyEdges& edges
         return false;
     const int own = edges.Get().Met(s.at, s.end);
     for (const TStructure* x : met)
-        if (edges.Get().Met(x->at, x->end) > own)
+        if (vesk::ToldMisplaced(own, false, edges.Get().Met(x->at, x->end)))
             return true;
     return false;
 }

@@ -34,6 +34,9 @@
 
 namespace vesk {
 
+// The edges of a map's structures, found the first time they are asked for (structure_map.cpp).
+class TLazyEdges;
+
 // LostEnd sorts first: at one offset, a structure lies on the part the file lost.
 enum class TStructureKind : std::uint8_t {
     LostEnd,
@@ -267,7 +270,7 @@ class TStructureMap {
   private:
     void Changed(std::int32_t tableNo) { changedAt_[tableNo] = ++generation_; }
     // ToldMisplaced with the edges found once for many questions.
-    bool ToldMisplacedBy(const TStructure& s, const class TLazyEdges& edges) const;
+    bool ToldMisplacedBy(const TStructure& s, const TLazyEdges& edges) const;
 
     std::map<std::int32_t, TTableStructures> tables_;
     void LostChanged();

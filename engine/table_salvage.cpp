@@ -98,11 +98,11 @@ std::vector<TClaim> DeclaredClaims(TVeskDBFileIO& file) {
     return claims;
 }
 
-// Of claims that share bytes, those told misplaced: of two, the one that meets fewer of its
-// neighbours' edges (structure_edges.h), but never a header, which the file's fixed part places.
-// Where both meet as many, neither is told. One pass over the claims sorted, with those still
-// open at each start: a handful even where damage stacks them.
-std::vector<bool> ToldMisplaced(const std::vector<TClaim>& claims) {
+// Of claims that share bytes, those told misplaced by the rule of structure_edges.h (a claim's
+// edges are its run's, not the single record's). Where both meet as many, neither is told. One pass
+// over the claims sorted, with those still open at each start: a handful even where damage stacks
+// them.
+std::vector<bool> MisplacedClaims(const std::vector<TClaim>& claims) {
     std::vector<size_t> byPlace(claims.size());
     std::iota(byPlace.begin(), byPlace.end(), size_t{0});
     std::sort(byPlace.begin(), byPlace.end(),
@@ -113,9 +113,11 @@ std::vector<bool> ToldMisplaced(const std::vector<TClaim>& claims) {
         const TClaim& claim = claims[c];
         std::erase_if(open, [&](size_t o) { return claims[o].end <= claim.at; });
         for (const size_t o : open) {
-            if (claims[o].edges < claim.edges && claims[o].kind != TStructureKind::Header)
+            if (ToldMisplaced(claims[o].edges, claims[o].kind == TStructureKind::Header,
+                              claim.edges))
                 misplaced[o] = true;
-            else if (claim.edges < claims[o].edges && claim.kind != TStructureKind::Header)
+            else if (ToldMisplaced(claim.edges, claim.kind == TStructureKind::Header,
+                                   claims[o].edges))
                 misplaced[c] = true;
         }
         if (claim.end > claim.at)
@@ -326,7 +328,7 @@ void ReadSalvagedRows(TVeskTableIO& table, std::int32_t tableNo, TSalvageResult&
     // Of two structures that claim the same bytes, the one that lies across its neighbours'
     // edges was put there by a damaged link, offset or size (structure_edges.h): it takes no
     // other's place.
-    std::vector<bool> misplaced = ToldMisplaced(claims);
+    std::vector<bool> misplaced = MisplacedClaims(claims);
     // Then the file's own structures (headers, chunks) decide: a record or blob area on one of
     // them is the damaged one (its offset, or a size), and takes no other row's place; where
     // two chunks or headers share bytes, the entries there are not read as they were written.

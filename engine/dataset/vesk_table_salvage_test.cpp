@@ -539,11 +539,8 @@ TEST_F(TableSalvage, ARewriteOfOneTableLeavesWhatAnotherReadsAsItWas) {
     notes.Close();
     database_->Close();
     const std::vector<std::uint8_t> bytes = testing_bytes::FileBytes(path_);
-    const std::int64_t header =
-        format::GetI32(bytes.data() + format::kTableTabAt + format::kTabOffsets + 4 * 2);
-    const std::int64_t chunk = format::GetI32(bytes.data() + header + format::kHdrFirstChunk);
     Connect();
-    const auto onTheTab = static_cast<std::int32_t>(chunk + 4 + 5 * 5);
+    const auto onTheTab = static_cast<std::int32_t>(EntryAt(bytes, 2, 5));
     SetSiteOffset(2, onTheTab);
     const auto salvagedTags = [&] {
         TVeskTable& read = Table("notes", "pk");
@@ -788,10 +785,7 @@ class TableSalvageMemo : public TableSalvage {
         notes.Close();
         database_->Close();
         const std::vector<std::uint8_t> bytes = testing_bytes::FileBytes(path_);
-        const std::int64_t header =
-            format::GetI32(bytes.data() + format::kTableTabAt + format::kTabOffsets + 4 * 2);
-        const std::int64_t chunk = format::GetI32(bytes.data() + header + format::kHdrFirstChunk);
-        descriptor_ = format::GetI32(bytes.data() + chunk + 4 + 5) + 4;
+        descriptor_ = RecordAt(bytes, 2, 1) + 4;
         Connect();
     }
     // Sets the memo's stored size.
