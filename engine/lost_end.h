@@ -7,11 +7,14 @@
 // reader takes bytes of a noted part for a structure's.
 //
 // The note lies in bytes of the file's fixed part that the format leaves unread (a writer of a
-// fresh file writes zeros there): a tag, a count and that many [from, to) pairs of 32-bit
-// offsets, sorted and apart. Bytes without the tag note nothing. Every structure a damaged table
-// declares past the end is noted (TStructureMap::PartsToNote), parts joined across the gaps no
-// other structure lies in when they would not fit; notes of fewer slots, as earlier writers made
-// them, read as they are.
+// fresh file writes zeros there). A damaged note would let a reader take new bytes for a lost
+// structure's, or cost every table its rows, so it is kept twice: each copy a tag, a count, up
+// to kMaxLostParts [from, to) pairs of 32-bit offsets, sorted and apart, and a CRC-32 of the
+// copy's bytes before it. Every structure a damaged table declares past the end is noted
+// (TStructureMap::PartsToNote), parts joined across the gaps no other structure lies in when
+// they would not fit. Bytes of zeros note nothing. A note of one copy without a CRC, as an
+// earlier writer made it (a tag of its own, up to a part per table slot), reads as it was
+// written.
 //
 // Beside it lies the note of the parts held for rows left out: where a table written again from
 // its readable rows (table_rewrite.h) left out a row whose bytes lie on another table's
@@ -21,12 +24,11 @@
 // (table_salvage.h), and only a rewrite changes the held parts.
 //
 // A damaged note of held parts would let a reader take another table's old bytes for a row, so
-// it is kept twice, each copy with a tag, a count, up to kMaxHeldParts pairs and a CRC-32 of the
-// copy's bytes before it. A copy of zeros notes nothing; a copy that fails its tag, its rules or
-// its CRC is damaged, and the other copy is read. Where both are read, the parts of both count
-// (more held bytes cost rows, fewer could make one up); where both are damaged the note is.
-// A note of one copy without a CRC, as an earlier writer made it (a tag of its own), reads as
-// it was written.
+// it is kept twice the same way, with up to kMaxHeldParts pairs in each copy.
+//
+// Of either note, a copy of zeros notes nothing; a copy that fails its tag, its rules or its
+// CRC is damaged, and the other copy is read. Where both are read, the parts of both count
+// (more noted bytes cost rows, fewer could make one up); where both are damaged the note is.
 #include <cstdint>
 #include <string>
 
@@ -36,8 +38,10 @@
 namespace vesk {
 
 constexpr std::int64_t kLostEndAt = 16;
-constexpr std::int32_t kMaxLostParts = 256;
-constexpr std::int32_t kLostEndSize = 8 + 4 + kMaxLostParts * 8;
+constexpr std::int32_t kMaxLostParts = 126;
+constexpr std::int32_t kLostCopySize = 8 + 4 + kMaxLostParts * 8 + 4;
+constexpr std::int32_t kLostEndSize = 2060;  // both copies, then bytes left zero
+static_assert(2 * kLostCopySize <= kLostEndSize, "both copies fit");
 constexpr std::int64_t kHeldPartsAt = kLostEndAt + kLostEndSize;
 constexpr std::int32_t kMaxHeldParts = 12;
 constexpr std::int32_t kHeldCopySize = 8 + 4 + kMaxHeldParts * 8 + 4;
@@ -47,8 +51,9 @@ static_assert(kHeldPartsAt + kHeldPartsSize <= format::kOptionsAt,
               "both notes lie before the options");
 
 // Reads the note from its kLostEndSize bytes into parts ([from, to) each, sorted, apart);
-// returns what is wrong with it ("counts 40 parts" and the like), or an empty text. Never
-// throws but std::bad_alloc.
+// returns what is wrong with it ("is damaged in both of its copies", or for an earlier
+// writer's note "counts 300 parts" and the like), or an empty text. Never throws but
+// std::bad_alloc.
 std::string ReadLostEnd(const std::uint8_t* note, TFileRanges& parts);
 
 // Writes parts (sorted, apart, at most kMaxLostParts, offsets within 32 bits) as the note.

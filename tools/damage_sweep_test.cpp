@@ -712,7 +712,7 @@ INSTANTIATE_TEST_SUITE_P(DISABLED_FourTablesRest, DamageSweep,
                          ::testing::ValuesIn(Params(Input::FourTables, {0, 2}, true)));
 INSTANTIATE_TEST_SUITE_P(DISABLED_Enciphered, DamageSweep,
                          ::testing::ValuesIn(Params(Input::Enciphered, {0, 1, 2}, true)));
-INSTANTIATE_TEST_SUITE_P(DISABLED_NotesOfLostAndHeldParts, DamageSweep,
+INSTANTIATE_TEST_SUITE_P(NotesOfLostAndHeldParts, DamageSweep,
                          ::testing::Values(SweepParam{Input::FourTables, Part::Notes, 0},
                                            SweepParam{Input::FourTables, Part::Notes, 1},
                                            SweepParam{Input::FourTables, Part::Notes, 2}));
