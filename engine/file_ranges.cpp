@@ -78,4 +78,15 @@ void AddSharedBytes(const TFileRanges& ranges, std::int64_t at, std::int64_t end
         out.emplace_back(std::max(at, met->first), std::min(end, met->second));
 }
 
+std::int64_t LostTailEnd(TFileRanges extents, std::int64_t fileSize) {
+    std::sort(extents.begin(), extents.end());
+    std::int64_t reach = fileSize;
+    for (const auto& [at, end] : extents) {
+        if (at > reach)
+            break;
+        reach = std::max(reach, end);
+    }
+    return reach;
+}
+
 }  // namespace vesk

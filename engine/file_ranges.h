@@ -32,4 +32,12 @@ TFileRanges Without(const TFileRanges& ranges, const TFileRanges& minus);
 // The bytes that [at, end) shares with ranges (sorted, apart), appended to out.
 void AddSharedBytes(const TFileRanges& ranges, std::int64_t at, std::int64_t end, TFileRanges& out);
 
+// The end a file of fileSize bytes lost, where it lost one that no note tells yet, given
+// the extents of the structures it declares (in any order): those that reach past its end from
+// inside it, and those that follow them without a gap, as appends place them. A structure
+// declared past the end apart from those (a damaged offset) lay on no end the file lost: the
+// file is whole there, the offset is not. Returns where that tail ends (fileSize when nothing
+// reaches past it).
+std::int64_t LostTailEnd(TFileRanges extents, std::int64_t fileSize);
+
 }  // namespace vesk

@@ -14,6 +14,18 @@ std::string DeletedFlagProblem(std::uint8_t flag) {
     return "deleted flag " + std::to_string(flag) + " is not 0 or 1";
 }
 
+TPastCount EntriesPastCount(const std::uint8_t* rest, std::int64_t size) {
+    std::int64_t written = -1;  // the last byte that is not zero
+    for (std::int64_t i = 0; i < size; ++i)
+        if (rest[i] != 0)
+            written = i;
+    if (written < 0)
+        return TPastCount::Zero;
+    if (written < format::kRecordTabEntrySize && size > 4 && rest[4] == 1)
+        return TPastCount::CutShortAppend;
+    return TPastCount::Written;
+}
+
 std::string BlobDescriptorProblem(const TBlobExtent& blob) {
     if (blob.Empty())
         return {};

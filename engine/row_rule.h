@@ -32,6 +32,14 @@ namespace vesk {
 // empty text.
 std::string DeletedFlagProblem(std::uint8_t flag);
 
+// The bytes of a record-tab chunk after the last entry the header counts, as far as the file
+// holds them: zeros as every writer leaves them; the entry of an append cut short, which writes
+// it marked deleted before the header counts it, then zeros; or written (a count lowered by
+// damage hides entries there, or the chunk is not the tab's), which is damage of the tab.
+enum class TPastCount : std::uint8_t { Zero, CutShortAppend, Written };
+TPastCount EntriesPastCount(const std::uint8_t* rest, std::int64_t size);
+constexpr const char* kEntriesPastCountWritten = "the entries after the last one are not zero";
+
 // A blob descriptor as stored.
 struct TBlobExtent {
     std::int64_t offset = 0;

@@ -650,6 +650,30 @@ bool TStructureMap::ToldMisplaced(const TStructure& s, std::int64_t fileSize) co
     return ToldMisplacedBy(s, TLazyEdges(*this, fileSize));
 }
 
+TFileRanges TStructureMap::ClaimedWithin(std::int64_t at, std::int64_t end, std::int32_t tableNo,
+                                         std::int64_t chunk) const {
+    TFileRanges claimed = lostOrHeld_;
+    for (const auto& [no, table] : tables_) {
+        if (no == kLostEndTable)
+            continue;
+        const std::vector<TStructure>& list = table.Structures();
+        const auto from =
+            std::lower_bound(list.begin(), list.end(), end,
+                             [](const TStructure& x, std::int64_t point) { return x.at < point; });
+        // Those that start within the span, and the nearest that starts before it.
+        for (auto x = from; x != list.begin();) {
+            --x;
+            const bool theChunk =
+                no == tableNo && x->kind == TStructureKind::RecordChunk && x->at == chunk;
+            if (!theChunk && x->end > at)
+                claimed.emplace_back(std::max(x->at, at), std::min(x->end, end));
+            if (x->at < at)
+                break;
+        }
+    }
+    return Joined(std::move(claimed));
+}
+
 bool TStructureMap::ToldMisplacedBy(const TStructure& s, const TLazyEdges& edges) const {
     if (s.kind == TStructureKind::Header || s.kind == TStructureKind::LostEnd || s.end <= s.at)
         return false;

@@ -246,6 +246,11 @@ class TStructureMap {
     // count only where contents lie on them (LostContentOf).
     std::string OverlapOf(std::int32_t tableNo,
                           std::int64_t fileSize = std::numeric_limits<std::int64_t>::max()) const;
+    // The bytes of [at, end) that a structure of the file lies on, but the record-tab chunk of
+    // table tableNo that starts at `chunk`, and the noted parts: sorted and joined. Costs a
+    // bisection per table.
+    TFileRanges ClaimedWithin(std::int64_t at, std::int64_t end, std::int32_t tableNo,
+                              std::int64_t chunk) const;
     // Where every structure of the file begins and ends, with the file's size (structure_edges.h).
     TStructureEdges Edges(std::int64_t fileSize) const;
     // Whether structure s (of any table; never a header or a noted part) shares bytes with a

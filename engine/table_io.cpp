@@ -401,6 +401,38 @@ void TVeskTableIO::BuildRecordPlacement() {
     }
 }
 
+std::string TVeskTableIO::EntriesPastCountProblem(std::int32_t tableNo) {
+    // Past the last counted entry of the last chunk the file holds zeros, or the entry of an
+    // append cut short: anything else hides rows (a count lowered by damage) or is no tab.
+    // Bytes another structure lies on are that one's (its own damage, told apart by the
+    // overlaps), and bytes the file lost or never held are not read.
+    TVeskDBFileIO& file = owner_.FileIO();
+    const std::int64_t used = std::ssize(recordTabEntries_) % format::kEntriesPerChunk;
+    if (used == 0 || recordTabChunks_.empty())
+        return {};
+    const std::int64_t chunk = recordTabChunks_.back();
+    const std::int64_t at = chunk + 4 + used * format::kRecordTabEntrySize;
+    const std::int64_t end =
+        std::min(chunk + format::kRecordTabChunkSize, std::max(file.FileSize(), at));
+    if (end <= at)
+        return {};
+    std::vector<std::uint8_t> rest(static_cast<size_t>(end - at));
+    const TFileRanges claimed = file.Structures().ClaimedWithin(at, end, tableNo, chunk);
+    std::int64_t from = at;
+    for (const auto& [claimedAt, claimedEnd] : claimed) {
+        const std::int64_t to = std::clamp(claimedAt, from, end);
+        if (to > from)
+            file.ReadExact(rest.data() + (from - at), from, to - from, "a record-tab chunk");
+        from = std::max(from, std::min(claimedEnd, end));
+    }
+    if (end > from)
+        file.ReadExact(rest.data() + (from - at), from, end - from, "a record-tab chunk");
+    if (EntriesPastCount(rest.data(), std::ssize(rest)) != TPastCount::Written)
+        return {};
+    return "the record tab of table " + QuotedStoredText(tableName_) + ": " +
+           kEntriesPastCountWritten;
+}
+
 void TVeskTableIO::InitStructures(std::int32_t tableNo) {
     TVeskDBFileIO& file = owner_.FileIO();
     TTableStructures own(tableNo, tableName_);
@@ -433,6 +465,8 @@ void TVeskTableIO::InitStructures(std::int32_t tableNo) {
         problem = map.OverlapOf(tableNo, file.FileSize());
     if (problem.empty())
         problem = map.LostContentOf(tableNo, file.FileSize());
+    if (problem.empty())
+        problem = EntriesPastCountProblem(tableNo);
     if (problem.empty())
         return;
     // A refused table counts in the map as what it declares by the rules for a table that is

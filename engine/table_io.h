@@ -248,6 +248,9 @@ class TVeskTableIO {
     // Puts this table's structures into the file's structure map and throws the damage error
     // when one of them shares bytes with any other structure of the file.
     void InitStructures(std::int32_t tableNo);
+    // What the bytes after the last counted entry tell of the record tab (row_rule.h,
+    // EntriesPastCount): the damage, or an empty text.
+    std::string EntriesPastCountProblem(std::int32_t tableNo);
     // Reads every live row's blob values that the file's codecs made; a value that does not
     // decode throws its damage error.
     void CheckValuesDecode();

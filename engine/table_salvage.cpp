@@ -131,31 +131,20 @@ TByteRanges Union(TExtents ranges) {
     return TByteRanges(Joined(std::move(ranges)));
 }
 
-// The end the file lost, where it lost one that no note tells yet: the structures that reach
-// past its end from inside it, and those that follow them without a gap, as appends place
-// them. A structure declared past the end apart from those (a damaged offset) lay on no end
-// the file lost: the file is whole there, the offset is not. Returns where that tail ends (the
-// file's size when nothing reaches past it).
-std::int64_t LostTailEnd(TExtents extents, std::int64_t fileSize) {
-    std::sort(extents.begin(), extents.end());
-    std::int64_t reach = fileSize;
-    for (const auto& [at, end] : extents) {
-        if (at > reach)
-            break;
-        if (end > reach)
-            reach = end;
-    }
-    return reach;
-}
-
-// The record-tab entries past the header's count that an index order still links, whose
-// entry the file still holds as a live row's: rows a damaged (lowered) count hides, also a count
-// lowered to 0 beside the first chunk the header still links.
-std::int64_t LinkedPastCount(TVeskDBFileIO& file, const std::uint8_t* header, std::int32_t count) {
-    const std::int32_t indexCount = GetI32(header + format::kHdrIndexCount);
+// The record-tab entries past the header's count, along the chain as far as it goes, that the
+// file still holds as live rows: rows a damaged (lowered) count hides, also a count lowered to 0
+// beside the first chunk the header still links. Such an entry is told by an index order that
+// still links it, or by the shape every writer leaves: entries are added one after the other
+// and the rest of the chunks stays zero, so a run of entries right after the count followed by
+// zeros alone was counted once. Bytes that are no chunk of the table (a damaged link) show
+// neither.
+std::int64_t LivePastCount(TVeskDBFileIO& file, const std::uint8_t* header, std::int32_t count) {
+    std::int32_t indexCount = GetI32(header + format::kHdrIndexCount);
     const std::int32_t first = GetI32(header + format::kHdrFirstChunk);
-    if (indexCount <= 0 || indexCount > format::kMaxIndexes || first < format::kFirstFreeAt)
+    if (first < format::kFirstFreeAt)
         return 0;
+    if (indexCount < 0 || indexCount > format::kMaxIndexes)
+        indexCount = 0;
     // The record tab as far as its chain goes, past the chunks the count asks for.
     const std::vector<std::int32_t> chunks =
         DeclaredChunks(file, first, std::numeric_limits<std::int32_t>::max());
@@ -165,8 +154,23 @@ std::int64_t LinkedPastCount(TVeskDBFileIO& file, const std::uint8_t* header, st
         return 0;
     const std::vector<TRecordTabItem> entries =
         DeclaredEntries(file, chunks, static_cast<std::int32_t>(tabEntries));
+    const auto live = [](const TRecordTabItem& entry) {
+        return entry.DeleteFlag != 1 && entry.RecordOffset >= format::kFirstFreeAt;
+    };
     std::vector<bool> counted(entries.size(), false);
     std::int64_t found = 0;
+    // The run as written: entries that are not zero from the count on, then zeros alone.
+    const auto zero = [](const TRecordTabItem& entry) {
+        return entry.RecordOffset == 0 && entry.DeleteFlag == 0;
+    };
+    const auto runStart = entries.begin() + std::min<std::ptrdiff_t>(count, std::ssize(entries));
+    const auto runEnd = std::find_if(runStart, entries.end(), zero);
+    if (std::all_of(runEnd, entries.end(), zero))
+        for (auto e = runStart; e != runEnd; ++e)
+            if (live(*e)) {
+                counted[static_cast<size_t>(e - entries.begin())] = true;
+                ++found;
+            }
     for (std::int32_t i = 0; i < indexCount; ++i) {
         const std::uint8_t* def = header + format::kHdrIndexes + i * format::kIndexDefSize;
         const std::int32_t first = GetI32(def + format::kIdxFirstChunk);
@@ -191,8 +195,7 @@ std::int64_t LinkedPastCount(TVeskDBFileIO& file, const std::uint8_t* header, st
             if (e < count || static_cast<size_t>(e) >= entries.size() ||
                 counted[static_cast<size_t>(e)])
                 continue;
-            const TRecordTabItem& entry = entries[static_cast<size_t>(e)];
-            if (entry.DeleteFlag != 1 && entry.RecordOffset >= format::kFirstFreeAt) {
+            if (live(entries[static_cast<size_t>(e)])) {
                 counted[static_cast<size_t>(e)] = true;
                 ++found;
             }
@@ -469,11 +472,23 @@ void ReadSalvagedRows(TVeskTableIO& table, std::int32_t tableNo, TSalvageResult&
         return TVerdict::Whole;
     };
 
+    // A deleted entry's record is never read, but it lies where the table put it: past the
+    // file's fixed part (past the end it may lie: a cut can take with it the chunks that
+    // would show what lay between). One in the fixed part tells that the entry is not as
+    // written (a chunk read from a shifted place, a damaged flag or offset), as the loader has
+    // it: the row it stood for may have been live, and is counted as left out.
+    const auto deletedInPlace = [](const TRecordTabItem& entry) {
+        return entry.RecordOffset >= format::kFirstFreeAt;
+    };
+
     std::vector<TVerdict> verdicts(entries.size(), TVerdict::Whole);
     std::vector<std::int64_t> contested;  // live rows that are whole but for shared bytes
     for (size_t e = 0; e < entries.size(); ++e) {
-        if (entries[e].DeleteFlag == 1)
+        if (entries[e].DeleteFlag == 1) {
+            if (!deletedInPlace(entries[e]))
+                verdicts[e] = TVerdict::Damaged;
             continue;
+        }
         verdicts[e] = judge(static_cast<std::int64_t>(e), entries[e]);
         if (verdicts[e] == TVerdict::Damaged) {
             sharedCounts = false;
@@ -506,9 +521,11 @@ void ReadSalvagedRows(TVeskTableIO& table, std::int32_t tableNo, TSalvageResult&
     kept.clear();
     std::int64_t leftOut = 0, leftOutGone = 0;
     for (size_t e = 0; e < entries.size(); ++e) {
-        if (entries[e].DeleteFlag == 1)
-            continue;
         const TVerdict verdict = verdicts[e];
+        if (entries[e].DeleteFlag == 1) {
+            leftOut += verdict == TVerdict::Damaged ? 1 : 0;
+            continue;
+        }
         if (verdict == TVerdict::Whole) {
             kept.push_back({entries[e].RecordOffset, static_cast<std::int32_t>(e)});
             continue;
@@ -539,8 +556,8 @@ void ReadSalvagedRows(TVeskTableIO& table, std::int32_t tableNo, TSalvageResult&
         leftOutGone += lost ? chunkEnd - e : 0;
         e = chunkEnd;
     }
-    // Live rows past a damaged count that an index still links.
-    leftOut += LinkedPastCount(file, h, count);
+    // Live rows past a damaged count.
+    leftOut += LivePastCount(file, h, count);
 
     table.RecordTabEntries() = std::move(entries);
     table.RecordTabChunks() = std::move(chunks);

@@ -280,17 +280,14 @@ class TableChecker {
             const std::int64_t rest = recordChunks_.back() + 4 + used * kRecordTabEntrySize;
             const std::int64_t restSize =
                 std::min((kEntriesPerChunk - used) * kRecordTabEntrySize, image_.Size() - rest);
-            std::int64_t written = -1;  // the last byte after the last entry that is not zero
-            for (std::int64_t i = 0; i < restSize; ++i)
-                if (*image_.At(rest + i) != 0)
-                    written = i;
-            // An append writes its entry, marked deleted, before the header counts it.
-            if (written >= 0 && written < kRecordTabEntrySize && restSize > 4 &&
-                *image_.At(rest + 4) == 1)
+            const vesk::TPastCount past = restSize > 0
+                                              ? vesk::EntriesPastCount(image_.At(rest), restSize)
+                                              : vesk::TPastCount::Zero;
+            if (past == vesk::TPastCount::CutShortAppend)
                 CutShort("entry " + std::to_string(entries_) +
                          " is written but not counted; the table reads without it");
-            else if (written >= 0)
-                Problem("record tab: the entries after the last one are not zero");
+            else if (past == vesk::TPastCount::Written)
+                Problem(std::string("record tab: ") + vesk::kEntriesPastCountWritten);
         }
         return true;
     }

@@ -153,6 +153,17 @@ TEST_F(TableSalvage, EveryDamageOfARowRefusesItsTableAndLeavesOutThatRowAlone) {
          {"e", "b", "a", "c"},
          1,
          0},
+        // Marked deleted, but with its record where no writer puts one: the entry is not as
+        // written (a chunk read from a shifted place), and the row it stood for is counted.
+        {"deleted, with its record in the fixed part",
+         [](std::vector<std::uint8_t>& bytes) {
+             format::PutI32(bytes.data() + EntryAt(bytes, 0, 2), 100);
+             bytes[static_cast<size_t>(EntryAt(bytes, 0, 2) + 4)] = 1;
+         },
+         "entry 2 of table 'site': record offset 100 lies in the file's fixed part",
+         {"e", "b", "a", "c"},
+         1,
+         0},
         // The count lowered from 5 to 4: the fifth row, still linked by the indexes, is no
         // row the file lost.
         {"entry count lowered",
@@ -419,6 +430,41 @@ TEST_F(TableSalvage, AnEntryCountOfZeroBesideAFirstChunkRefusesTheTable) {
     EXPECT_TRUE(names.empty());
     EXPECT_EQ(result.LeftOut, 5);
     EXPECT_EQ(result.LeftOutInFile(), 5);
+}
+
+// A count lowered on a table no index links: the entries after it are not zero, as no writer
+// leaves them, so the plain open refuses the table instead of reading it without those rows,
+// and the readable-rows read counts them. The entry of an append cut short (written, marked
+// deleted, not yet counted) is how a writer leaves them, and the table reads without it.
+TEST_F(TableSalvage, EntriesAfterTheCountRefuseATableNoIndexLinksAndCountAsLeftOut) {
+    TVeskTable& plain = Opened("plain");
+    for (const char* name : {"p", "q", "r"}) {
+        plain.Append();
+        plain.FieldByName("name").SetAsString(name);
+        plain.Post();
+    }
+    plain.Close();
+    const std::vector<std::uint8_t> written = testing_bytes::FileBytes(path_);
+    Damage([](std::vector<std::uint8_t>& bytes) {
+        format::PutI32(bytes.data() + HeaderAt(bytes, 1) + format::kHdrEntryCount, 1);
+    });
+    const std::string refused = ErrorOf([&] { Opened("plain"); });
+    EXPECT_EQ(refused, "damaged: Database file '" + path_ +
+                           "' is damaged: the record tab of table 'plain': the entries after "
+                           "the last one are not zero");
+    const auto [result, names] = Salvaged("plain", "name");
+    EXPECT_EQ(names, (std::vector<std::string>{"p"}));
+    EXPECT_EQ(result.LeftOut, 2);
+    EXPECT_EQ(result.LeftOutInFile(), 2);
+
+    Write(written);
+    Damage([](std::vector<std::uint8_t>& bytes) {
+        format::PutI32(bytes.data() + HeaderAt(bytes, 1) + format::kHdrEntryCount, 2);
+        bytes[static_cast<size_t>(EntryAt(bytes, 1, 2) + 4)] = 1;  // the cut append's mark
+    });
+    TVeskTable& cut = Opened("plain");
+    EXPECT_EQ(Column(cut, "name"), (std::vector<std::string>{"p", "q"}));
+    cut.Close();
 }
 
 // Where nothing tells: entry 1 ("b") gets the record offset of entry 0 ("e") with the file's
