@@ -1,5 +1,7 @@
 #include "engine/move_mark.h"
 
+#include <limits>
+
 #include "engine/file_format.h"
 
 namespace vesk {
@@ -32,6 +34,18 @@ void PutMoveMark(std::uint8_t* header, std::int64_t entryNo) {
 void ClearMoveMark(std::uint8_t* header) {
     format::PutI32(header + format::kHdrMovingEntry, 0);
     format::PutI32(header + format::kHdrMovingCheck, 0);
+}
+
+std::optional<std::int64_t> ReadRewriteMark(const std::uint8_t* header) {
+    const std::optional<std::int64_t> entry = ReadMoveMark(header);
+    if (!entry || -(*entry + 1) < format::kFirstFreeAt ||
+        -(*entry + 1) > std::numeric_limits<std::int32_t>::max())
+        return std::nullopt;
+    return -(*entry + 1);
+}
+
+void PutRewriteMark(std::uint8_t* header, std::int64_t from) {
+    PutMoveMark(header, -from - 1);
 }
 
 }  // namespace vesk

@@ -20,4 +20,14 @@ void PutMoveMark(std::uint8_t* header, std::int64_t entryNo);
 // Takes the mark away: no row is moving.
 void ClearMoveMark(std::uint8_t* header);
 
+// The same bytes mark a table being written again from its readable rows (table_rewrite.h)
+// while the file grows past where it ended: a mark of no entry, below every one, naming `from`,
+// the file's size when that write began. A rewrite cut short leaves its new chunks from there
+// on, where the old header's damaged offsets may point, so nothing from `from` on is a row of
+// the header that holds the mark. The new header carries no mark.
+// The offset a rewrite mark names (from the file's fixed part on), or nullopt.
+std::optional<std::int64_t> ReadRewriteMark(const std::uint8_t* header);
+// Marks the table as being written again from a file of `from` bytes (kFirstFreeAt to INT32_MAX).
+void PutRewriteMark(std::uint8_t* header, std::int64_t from);
+
 }  // namespace vesk

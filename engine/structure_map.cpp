@@ -469,7 +469,12 @@ TFileRanges TStructureMap::ReservedPast(std::int64_t fileSize, std::int32_t repl
             if (s.end <= fileSize)
                 continue;
             reach = std::max(reach, s.end);
-            if (tableNo != replacedTable && !ToldMisplacedBy(s, edges))
+            // A blob area of the replaced table whose stored bytes are all in the file may be
+            // a kept row's, which stays where it is with its padding past the end (at most 64
+            // bytes): no new chunk of that table may take those bytes.
+            const bool stays = tableNo == replacedTable && s.kind == TStructureKind::BlobArea &&
+                               s.at < fileSize && DataEnd(s) <= fileSize;
+            if ((tableNo != replacedTable || stays) && !ToldMisplacedBy(s, edges))
                 reserved.emplace_back(s.at, s.end);
         }
     }
@@ -533,7 +538,25 @@ TFileRanges JoinedDownTo(TFileRanges parts, const TFileRanges& blockers, size_t 
 
 }  // namespace
 
-TFileRanges TStructureMap::PartsToNote(std::int64_t fileSize, std::int32_t replacedTable) const {
+std::int64_t TStructureMap::FirstLostContent(std::int32_t tableNo, std::int64_t fileSize) const {
+    const TTableStructures* table = Find(tableNo);
+    if (table == nullptr)
+        return -1;
+    std::int64_t first = -1;
+    const auto take = [&](std::int64_t at) { first = first < 0 ? at : std::min(first, at); };
+    for (const TStructure& s : table->Structures()) {
+        if (!HoldsContents(s))
+            continue;
+        if (DataEnd(s) > fileSize)
+            take(std::max(s.at, fileSize));
+        if (const auto* part = FirstMet(lostEnd_, s.at, DataEnd(s)); part != nullptr)
+            take(std::max(s.at, part->first));
+    }
+    return first;
+}
+
+TFileRanges TStructureMap::PartsToNote(std::int64_t fileSize, std::int32_t replacedTable,
+                                       bool replacedMarked) const {
     // Noted parts some structure lies on; the held parts are no part of this note (lost_end.h).
     std::vector<std::int64_t> lainOn(lostEnd_.size(), 0);  // how far structures lie on each
     TFileRanges parts;     // every structure of a damaged table past fileSize, and what is kept
@@ -552,16 +575,9 @@ TFileRanges TStructureMap::PartsToNote(std::int64_t fileSize, std::int32_t repla
         if (tableNo == kLostEndTable)
             continue;
         if (tableNo == replacedTable) {
-            std::int64_t first = kNoteReach;
-            for (const TStructure& s : table.Structures()) {
-                if (!HoldsContents(s))
-                    continue;
-                if (DataEnd(s) > fileSize)
-                    first = std::min(first, std::max(s.at, fileSize));
-                if (const auto* part = FirstMet(lostEnd_, s.at, DataEnd(s)); part != nullptr)
-                    first = std::min(first, std::max(s.at, part->first));
-            }
-            noteOneByte(first);
+            if (!replacedMarked)
+                if (const std::int64_t first = FirstLostContent(tableNo, fileSize); first >= 0)
+                    noteOneByte(first);
             continue;
         }
         bool damaged = false;

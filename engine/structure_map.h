@@ -205,7 +205,9 @@ class TStructureMap {
     // reaches past it, and of every noted part as far as those structures reach, sorted and
     // joined. Cheap when nothing reaches past it.
     // The structures of replacedTable, which a rewrite is replacing (table_rewrite.h), are left
-    // out: the new ones may take their bytes; so is one told misplaced (ToldMisplaced).
+    // out: the new ones may take their bytes, but for the padding past the end of a blob area
+    // whose stored bytes are in the file (a kept row stays where it is); so is one told
+    // misplaced (ToldMisplaced).
     TFileRanges ReservedPast(std::int64_t fileSize, std::int32_t replacedTable = kNoTable) const;
     // The structure whose extent holds the byte at, described; empty when none does.
     std::string StructureAt(std::int64_t at) const;
@@ -227,7 +229,13 @@ class TStructureMap {
     // part. That keeps the old table refused, and every byte from there on no row of it, should
     // the rewrite be cut short before its header is written; the new structures may take the
     // rest of its old extents, and once the new header is written nothing lies on that byte.
-    TFileRanges PartsToNote(std::int64_t fileSize, std::int32_t replacedTable = kNoTable) const;
+    // Where replacedTable's old header holds a rewrite mark (move_mark.h, replacedMarked), that
+    // mark keeps its rows off the new bytes, and no byte is noted for it.
+    TFileRanges PartsToNote(std::int64_t fileSize, std::int32_t replacedTable = kNoTable,
+                            bool replacedMarked = false) const;
+    // The first byte of table tableNo's contents that lies past fileSize or on a noted part of
+    // the lost end (fileSize where it reaches past it from inside), or -1 when none does.
+    std::int64_t FirstLostContent(std::int32_t tableNo, std::int64_t fileSize) const;
     // The first structure of table tableNo whose contents lie past fileSize or on a noted part,
     // or reach past its own extent (a blob area whose sizes disagree): "<structure> lies beyond
     // the end of the file", "<structure> lies on <part>" or "<structure> gives more stored

@@ -6,6 +6,7 @@
 
 #include "engine/db_error.h"
 #include "engine/file_format.h"
+#include "engine/move_mark.h"
 #include "engine/row_rule.h"
 #include "engine/salvaged_row_order.h"
 #include "engine/schema_rules.h"
@@ -461,6 +462,13 @@ void TVeskTableIO::InitStructures(std::int32_t tableNo) {
     // and what a live row needs that the file no longer holds (a blob value cut off): refused
     // from the first read on, so that no write to the table is reported done.
     std::string problem = rowProblem;
+    // A rewrite cut short (move_mark.h): what its header declares from the mark on is none of
+    // its rows, which only the readable-rows read tells apart.
+    if (const std::optional<std::int64_t> from = ReadRewriteMark(headerCopy_.data()))
+        problem = "table " + QuotedStoredText(tableName_) +
+                  " was being written again from its readable rows when that write stopped: "
+                  "nothing from offset " +
+                  std::to_string(*from) + " on is a row of it";
     if (problem.empty())
         problem = map.OverlapOf(tableNo, file.FileSize());
     if (problem.empty())

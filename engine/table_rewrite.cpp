@@ -240,6 +240,19 @@ TSalvageResult RewriteDamagedTable(TVeskTableIO& shared) {
     try {
         if (during != heldBefore)
             writeHeld(during);
+        // Old contents that a damaged offset put past the end, apart from it: the new chunks
+        // may be written over where they point. Rather than a noted byte there, which the new
+        // chunks would have to go around (the file would grow by the gap), the old header is
+        // marked first, so that a rewrite cut short leaves no row of it on the new bytes.
+        const std::int64_t fileSize = file.FileSize();
+        const std::int64_t first = file.Structures().FirstLostContent(tableNo, fileSize);
+        if (first > fileSize && file.Structures().LostPartOn(first, first + 1).empty()) {
+            std::vector<std::uint8_t> marked = table.HeaderCopy();
+            PutRewriteMark(marked.data(), fileSize);
+            op.WriteHeader(marked);
+            op.file.Flush();
+            op.replacedMarked = true;
+        }
         WriteAgain(op, table);
         if (held != during)
             writeHeld(held);

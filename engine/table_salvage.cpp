@@ -14,6 +14,7 @@
 #include "engine/field_type.h"
 #include "engine/file_format.h"
 #include "engine/file_ranges.h"
+#include "engine/move_mark.h"
 #include "engine/row_rule.h"
 #include "engine/stream.h"
 #include "engine/structure_edges.h"
@@ -365,7 +366,11 @@ void ReadSalvagedRows(TVeskTableIO& table, std::int32_t tableNo, TSalvageResult&
             ownTabEnd = std::min(ownTabEnd, claims[c].number);
     }
 
-    const std::int64_t until = OwnBytesEnd(file, tableNo);
+    // A rewrite cut short left its new chunks past where the file ended (move_mark.h): nothing
+    // from there on is a row of this header.
+    std::int64_t until = OwnBytesEnd(file, tableNo);
+    if (const std::optional<std::int64_t> from = ReadRewriteMark(table.HeaderCopy().data()))
+        until = std::min(until, *from);
     // Whether a row with a byte in [at, end) went with a part the file lost: past where the
     // table's own bytes end, on a noted part, or on the end the file lost.
     const auto gone = [&](std::int64_t at, std::int64_t end) {

@@ -46,7 +46,7 @@ void TTableWriteOp::NoteLostEnd() {
     file.RefreshLostEnd();
     RefreshStructureMap(file, table.TableNo());
     const std::int32_t replaced = replacesTable ? table.TableNo() : TStructureMap::kNoTable;
-    const TFileRanges parts = map.PartsToNote(fileSize, replaced);
+    const TFileRanges parts = map.PartsToNote(fileSize, replaced, replacedMarked);
     // Parts are joined across the gaps no other structure lies in until they fit the note;
     // only a file whose lost structures lie between more than that many others' cannot be.
     if (parts.size() > static_cast<size_t>(kMaxLostParts))

@@ -41,6 +41,9 @@ struct TTableWriteOp {
     // Set before the first Allocate by an operation that replaces every structure of its table
     // (see above).
     bool replacesTable = false;
+    // The replaced table's old header holds a rewrite mark (move_mark.h): no byte is noted for
+    // its old contents past the end.
+    bool replacedMarked = false;
 
     // Room for size bytes at the end of the file; returns where they start.
     std::int64_t Allocate(std::int64_t size);

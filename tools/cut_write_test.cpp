@@ -15,9 +15,13 @@
 #include <vector>
 
 #include "engine/db_error.h"
+#include "engine/table_io_owner.h"
+#include "engine/table_rewrite.h"
 #include "engine/table_test_support.h"
 #include "engine/table_writer.h"
+#include "engine/testing/test_bytes.h"
 #include "engine/write_fault_test_support.h"
+#include "tools/database_fixture_test_support.h"
 #include "tools/file_check.h"
 #include "tools/items_table_test_base.h"
 #include "tools/vesk_commands.h"
@@ -293,6 +297,80 @@ TEST_F(CutWriteTest, CheckNamesWhatACutAppendLeavesAndPassesTheFile) {
     EXPECT_EQ(Joined(report.problems),
               "table 'items': record tab: the entries after the last one are not zero\n");
     EXPECT_TRUE(report.interrupted.empty());
+}
+
+// A damaged offset puts the record of "alpha" past the end of the file, apart from it: the
+// rewrite writes its new chunks over where that offset points. It grows the file by those
+// chunks alone (not by the gap), and cut short after any of its writes it leaves the table
+// refused with the same readable rows, or written again: never with a row made of the bytes it
+// wrote, and the other table untouched.
+TEST_F(CutWriteTest, EveryCutOfARewriteOverARecordPastTheEndKeepsTheReadableRows) {
+    table_.reset();
+    std::vector<std::uint8_t> damaged = testing_bytes::FileBytes(path_);
+    std::int64_t header = 0;
+    for (std::int32_t t = 0; t < format::GetI32(damaged.data() + format::kTableTabAt); ++t) {
+        const std::int64_t at =
+            format::GetI32(damaged.data() + format::kTableTabAt + format::kTabOffsets + 4 * t);
+        if (std::string(reinterpret_cast<const char*>(damaged.data() + at)) == "items")
+            header = at;
+    }
+    ASSERT_GT(header, 0);
+    const std::int64_t entry1 =
+        std::int64_t{format::GetI32(damaged.data() + header + format::kHdrFirstChunk)} + 4 +
+        format::kRecordTabEntrySize;
+    format::PutI32(damaged.data() + entry1, static_cast<std::int32_t>(damaged.size()) + 3000);
+    const auto write = [&] {
+        std::ofstream(path_, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(damaged.data()),
+                   static_cast<std::streamsize>(damaged.size()));
+    };
+    write();
+    using vesktool::testing::Vesk;
+    const vesktool::testing::ToolRun salvaged = Vesk({"dump", path_, "items", "--salvage"});
+    ASSERT_EQ(salvaged.code, 0) << salvaged.err;
+    ASSERT_NE(salvaged.err.find("2 rows read whole, 1 rows left out"), std::string::npos)
+        << salvaged.err;
+    const std::vector<std::string> other = {Vesk({"dump", path_, "other"}).out};
+    const std::int64_t chunks =
+        format::kRecordTabChunkSize +
+        std::int64_t{format::GetI32(damaged.data() + header + format::kHdrIndexCount)} *
+            format::kIndexTabChunkSize;
+    for (std::int64_t n = 0;; ++n) {
+        ASSERT_LT(n, 64) << "the rewrite never completed";
+        SCOPED_TRACE("rewrite cut off after write " + std::to_string(n));
+        write();
+        bool completed = false;
+        {
+            write_testing::FaultyStreamOwner faulty;
+            TVeskDBFileIO io(&faulty);
+            io.Open(path_, mtDisk, false);
+            TFileTableIOOwner owner(io);
+            TVeskTableIO items(owner, "items");
+            faulty.plan.CutAfter(n);
+            try {
+                RewriteDamagedTable(items);
+            } catch (const std::exception&) {
+                ASSERT_TRUE(faulty.plan.fired);
+            }
+            completed = !faulty.plan.fired;
+        }
+        const vesktool::testing::ToolRun plain = Vesk({"dump", path_, "items"});
+        if (plain.code == 0) {
+            EXPECT_EQ(plain.out, salvaged.out);
+        } else {
+            const vesktool::testing::ToolRun again = Vesk({"dump", path_, "items", "--salvage"});
+            EXPECT_EQ(again.code, 0) << again.err;
+            EXPECT_EQ(again.out, salvaged.out);
+        }
+        EXPECT_EQ(std::vector<std::string>{Vesk({"dump", path_, "other"}).out}, other);
+        if (completed) {
+            EXPECT_EQ(plain.code, 0) << plain.err;
+            EXPECT_EQ(static_cast<std::int64_t>(testing_bytes::FileBytes(path_).size()) -
+                          std::ssize(damaged),
+                      chunks);
+            break;
+        }
+    }
 }
 
 }  // namespace

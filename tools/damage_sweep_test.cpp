@@ -699,19 +699,19 @@ std::vector<SweepParam> Params(Input input, const std::vector<std::int32_t>& sha
 // The sweeps that pass run in the suite. The others fail until the engine keeps a damaged
 // table's readable rows exact on every kind of damage; DISABLED_ keeps them out until then.
 INSTANTIATE_TEST_SUITE_P(AllDat, DamageSweep,
-                         ::testing::ValuesIn(Params(Input::AllDat, {0, 2}, false)));
+                         ::testing::ValuesIn(Params(Input::AllDat, {0, 1, 2}, false)));
 INSTANTIATE_TEST_SUITE_P(DISABLED_AllDatRest, DamageSweep,
-                         ::testing::ValuesIn(Params(Input::AllDat, {1}, true)));
+                         ::testing::ValuesIn(Params(Input::AllDat, {}, true)));
 INSTANTIATE_TEST_SUITE_P(RowsInEveryTable, DamageSweep,
                          ::testing::ValuesIn(Params(Input::RowsInEveryTable, {1, 2}, false)));
 INSTANTIATE_TEST_SUITE_P(DISABLED_RowsInEveryTableRest, DamageSweep,
                          ::testing::ValuesIn(Params(Input::RowsInEveryTable, {0}, true)));
 INSTANTIATE_TEST_SUITE_P(FourTables, DamageSweep,
-                         ::testing::ValuesIn(Params(Input::FourTables, {1}, false)));
-INSTANTIATE_TEST_SUITE_P(DISABLED_FourTablesRest, DamageSweep,
-                         ::testing::ValuesIn(Params(Input::FourTables, {0, 2}, true)));
-INSTANTIATE_TEST_SUITE_P(DISABLED_Enciphered, DamageSweep,
-                         ::testing::ValuesIn(Params(Input::Enciphered, {0, 1, 2}, true)));
+                         ::testing::ValuesIn(Params(Input::FourTables, {0, 1, 2}, true)));
+INSTANTIATE_TEST_SUITE_P(Enciphered, DamageSweep,
+                         ::testing::ValuesIn(Params(Input::Enciphered, {1, 2}, true)));
+INSTANTIATE_TEST_SUITE_P(DISABLED_EncipheredRest, DamageSweep,
+                         ::testing::ValuesIn(Params(Input::Enciphered, {0}, false)));
 INSTANTIATE_TEST_SUITE_P(NotesOfLostAndHeldParts, DamageSweep,
                          ::testing::Values(SweepParam{Input::FourTables, Part::Notes, 0},
                                            SweepParam{Input::FourTables, Part::Notes, 1},

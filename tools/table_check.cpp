@@ -96,6 +96,13 @@ class TableChecker {
     // a mark the engine wrote counts (move_mark.h); one on a deleted row, which is in no order,
     // changes nothing the engine reads.
     void CheckMovingMark() {
+        if (const std::optional<std::int64_t> from = vesk::ReadRewriteMark(image_.At(at_))) {
+            Problem(
+                "it was being written again from its readable rows when that write stopped: "
+                "nothing from offset " +
+                std::to_string(*from) + " on is a row of it");
+            return;
+        }
         const std::optional<std::int64_t> marked = vesk::ReadMoveMark(image_.At(at_));
         if (!marked)
             return;
