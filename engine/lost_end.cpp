@@ -10,15 +10,17 @@ namespace vesk {
 
 namespace {
 
+// Every note and copy begins with a tag of this many bytes.
+constexpr size_t kTagSize = 8;
 // The tag of the one-copy note of the lost end an earlier writer made, which noted up to one
-// part per table slot, and of each copy of that note now.
-constexpr char kEarlierLostTag[8] = {'V', 'e', 's', 'k', 'L', 'o', 's', 't'};
+// part per table slot; then the tag of each copy of that note now.
+constexpr char kEarlierLostTag[kTagSize] = {'V', 'e', 's', 'k', 'L', 'o', 's', 't'};
 constexpr std::int32_t kEarlierMaxLostParts = format::kMaxTables;
-constexpr char kLostTag[8] = {'V', 'e', 's', 'k', 'L', 's', 't', '2'};
+constexpr char kLostTag[kTagSize] = {'V', 'e', 's', 'k', 'L', 's', 't', '2'};
 // The same for the note of held parts.
-constexpr char kEarlierHeldTag[8] = {'V', 'e', 's', 'k', 'H', 'e', 'l', 'd'};
+constexpr char kEarlierHeldTag[kTagSize] = {'V', 'e', 's', 'k', 'H', 'e', 'l', 'd'};
 constexpr std::int32_t kEarlierMaxHeldParts = 28;
-constexpr char kHeldTag[8] = {'V', 'e', 's', 'k', 'H', 'l', 'd', '2'};
+constexpr char kHeldTag[kTagSize] = {'V', 'e', 's', 'k', 'H', 'l', 'd', '2'};
 constexpr std::int32_t kCountAt = 8;
 constexpr std::int32_t kPartsAt = 12;
 
@@ -36,7 +38,7 @@ constexpr TCopies kHeldCopies{kHeldTag, kMaxHeldParts, kHeldCopySize, kHeldParts
 std::string ReadNote(const std::uint8_t* note, const char* tag, std::int32_t most,
                      TFileRanges& parts) {
     parts.clear();
-    if (std::memcmp(note, tag, sizeof kLostTag) != 0)
+    if (std::memcmp(note, tag, kTagSize) != 0)
         return {};
     const std::int32_t count = format::GetI32(note + kCountAt);
     if (count < 0 || count > most)
@@ -58,7 +60,7 @@ std::string ReadNote(const std::uint8_t* note, const char* tag, std::int32_t mos
 
 void PutNote(std::uint8_t* note, std::int32_t size, const char* tag, const TFileRanges& parts) {
     std::memset(note, 0, static_cast<size_t>(size));
-    std::memcpy(note, tag, sizeof kLostTag);
+    std::memcpy(note, tag, kTagSize);
     format::PutI32(note + kCountAt, static_cast<std::int32_t>(parts.size()));
     for (size_t p = 0; p < parts.size(); ++p) {
         format::PutI32(note + kPartsAt + 8 * p, static_cast<std::int32_t>(parts[p].first));
@@ -73,7 +75,7 @@ TCopy ReadCopy(const TCopies& kind, const std::uint8_t* copy, TFileRanges& parts
     parts.clear();
     if (std::all_of(copy, copy + kind.copySize, [](std::uint8_t b) { return b == 0; }))
         return TCopy::Empty;
-    if (std::memcmp(copy, kind.tag, sizeof kLostTag) != 0 ||
+    if (std::memcmp(copy, kind.tag, kTagSize) != 0 ||
         static_cast<std::uint32_t>(format::GetI32(copy + kind.CrcAt())) !=
             CalcCRC32(copy, kind.CrcAt()) ||
         !ReadNote(copy, kind.tag, kind.most, parts).empty()) {
@@ -110,13 +112,13 @@ void PutCopies(const TCopies& kind, std::uint8_t* note, const TFileRanges& parts
 }  // namespace
 
 std::string ReadLostEnd(const std::uint8_t* note, TFileRanges& parts) {
-    if (std::memcmp(note, kEarlierLostTag, sizeof kEarlierLostTag) == 0)
+    if (std::memcmp(note, kEarlierLostTag, kTagSize) == 0)
         return ReadNote(note, kEarlierLostTag, kEarlierMaxLostParts, parts);
     return ReadCopies(kLostCopies, note, parts);
 }
 
 std::string ReadHeldParts(const std::uint8_t* note, TFileRanges& parts) {
-    if (std::memcmp(note, kEarlierHeldTag, sizeof kEarlierHeldTag) == 0)
+    if (std::memcmp(note, kEarlierHeldTag, kTagSize) == 0)
         return ReadNote(note, kEarlierHeldTag, kEarlierMaxHeldParts, parts);
     return ReadCopies(kHeldCopies, note, parts);
 }
