@@ -13,6 +13,7 @@
 #include "engine/field_type.h"
 #include "engine/lost_end.h"
 #include "engine/memory_medium.h"
+#include "engine/row_rule.h"
 #include "engine/schema_rules.h"
 #include "engine/stored_text.h"
 #include "platform/os/byte_lock.h"
@@ -576,6 +577,11 @@ void TVeskDBFileIO::ReadChunkChain(
         left -= inChunk;
         at = format::GetI32(chunk.data());
     }
+    // The checker's rule: a link past the counted entries hides entries or is no tab's.
+    const std::int64_t whole = 4 + std::int64_t{format::kEntriesPerChunk} * entrySize;
+    if (LastLink(count, at, at >= format::kFirstFreeAt && WithinFile(std::int64_t{at} + whole)) ==
+        TLastLink::RunsOn)
+        ThrowDamaged(what + ": " + ChainRunsOnText(at, chunks, count));
 }
 
 void TVeskDBFileIO::ReadRecordTab(const std::uint8_t* header, std::vector<TRecordTabItem>& entries,

@@ -26,6 +26,19 @@ TPastCount EntriesPastCount(const std::uint8_t* rest, std::int64_t size) {
     return TPastCount::Written;
 }
 
+TLastLink LastLink(std::int64_t count, std::int64_t link, bool chunkInFile) {
+    if (link == 0)
+        return TLastLink::None;
+    if (count % format::kEntriesPerChunk == 0 && link >= format::kFirstFreeAt && chunkInFile)
+        return TLastLink::CutShortAppend;
+    return TLastLink::RunsOn;
+}
+
+std::string ChainRunsOnText(std::int64_t link, std::int64_t chunks, std::int64_t count) {
+    return "the chunk chain runs on to offset " + std::to_string(link) + " after the " +
+           std::to_string(chunks) + " chunks that " + std::to_string(count) + " entries take";
+}
+
 std::string BlobDescriptorProblem(const TBlobExtent& blob) {
     if (blob.Empty())
         return {};

@@ -40,6 +40,17 @@ enum class TPastCount : std::uint8_t { Zero, CutShortAppend, Written };
 TPastCount EntriesPastCount(const std::uint8_t* rest, std::int64_t size);
 constexpr const char* kEntriesPastCountWritten = "the entries after the last one are not zero";
 
+// The link in the last chunk of a tab of count entries: none, as every writer leaves it; a
+// whole chunk past the fixed part where the count fills its chunks, as an append that opens a
+// chunk leaves it when cut short (it links the chunk before the header counts the entry); or
+// any other, which runs the chain on past the entries the header counts (a count lowered by
+// damage, a damaged link, a chunk that is not the tab's): damage of the tab.
+// chunkInFile: whether the chunk the link names lies whole in the file.
+enum class TLastLink : std::uint8_t { None, CutShortAppend, RunsOn };
+TLastLink LastLink(std::int64_t count, std::int64_t link, bool chunkInFile);
+// "the chunk chain runs on to offset 9000 after the 1 chunks that 14 entries take".
+std::string ChainRunsOnText(std::int64_t link, std::int64_t chunks, std::int64_t count);
+
 // A blob descriptor as stored.
 struct TBlobExtent {
     std::int64_t offset = 0;

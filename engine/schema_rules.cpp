@@ -173,4 +173,18 @@ std::string UncountedFieldSlotsProblem(const std::uint8_t* header) {
     return {};
 }
 
+std::int32_t SlotFieldCount(const std::uint8_t* header) {
+    const auto empty = [&](std::int32_t f) {
+        const std::uint8_t* def = header + format::kHdrFields + f * format::kFieldDefSize;
+        return std::all_of(def, def + format::kFieldDefSize, [](std::uint8_t b) { return b == 0; });
+    };
+    std::int32_t count = 0;
+    while (count < format::kMaxFields && !empty(count))
+        ++count;
+    for (std::int32_t f = count; f < format::kMaxFields; ++f)
+        if (!empty(f))
+            return -1;
+    return count;
+}
+
 }  // namespace vesk

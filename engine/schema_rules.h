@@ -35,6 +35,10 @@ std::string FieldTypeName(std::uint8_t typeCode);
 // would be read with a layout they were not written with. "counts 2 fields, but slot 2 holds a
 // field definition", or an empty text. Never throws but std::bad_alloc.
 std::string UncountedFieldSlotsProblem(const std::uint8_t* header);
+// The field count a header's slots give: the definitions up to the first empty slot, where every
+// slot after it is empty as well; -1 when the slots hold no such run. Where the header's count
+// lies past the slots (damaged), the loader and the checker lay the table's records out by it.
+std::int32_t SlotFieldCount(const std::uint8_t* header);
 
 // Checks every rule of the format on the schema; throws EDatabaseError naming the first
 // violation (table, field or index and what is wrong). Leaves nothing changed.

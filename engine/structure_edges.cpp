@@ -33,8 +33,15 @@ TStructureEdges::TStructureEdges(
 }
 
 int TStructureEdges::Met(std::int64_t at, std::int64_t end) const {
-    return (std::binary_search(ends_.begin(), ends_.end(), at) ? 1 : 0) +
-           (std::binary_search(starts_.begin(), starts_.end(), end) ? 1 : 0);
+    return (EndsAt(at) ? 1 : 0) + (StartsAt(end) ? 1 : 0);
+}
+
+bool TStructureEdges::EndsAt(std::int64_t point) const {
+    return std::binary_search(ends_.begin(), ends_.end(), point);
+}
+
+bool TStructureEdges::StartsAt(std::int64_t point) const {
+    return std::binary_search(starts_.begin(), starts_.end(), point);
 }
 
 }  // namespace vesk

@@ -30,6 +30,10 @@ class TStructureEdges {
     // How many of the edges of [at, end) another structure, the fixed part or the file's end
     // meets: 0, 1 or 2.
     int Met(std::int64_t at, std::int64_t end) const;
+    // Whether a structure (or the fixed part) ends at `point`; whether one (or a lost part, or
+    // the file's end) starts there.
+    bool EndsAt(std::int64_t point) const;
+    bool StartsAt(std::int64_t point) const;
 
   private:
     std::vector<std::int64_t> starts_;  // sorted

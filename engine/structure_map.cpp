@@ -406,6 +406,25 @@ void MarkReach(const TFileRanges& ranges, std::int64_t at, std::int64_t end,
 
 }  // namespace
 
+void TStructureMap::MarkEdgeKept(const TStructure& s, std::int32_t exceptTable,
+                                 std::vector<bool>& lainOn) const {
+    // The held parts are apart: their ends are sorted as their starts are.
+    const auto endsAt = std::lower_bound(held_.begin(), held_.end(), s.at,
+                                         [](const std::pair<std::int64_t, std::int64_t>& p,
+                                            std::int64_t x) { return p.second < x; });
+    const auto startsAt = std::lower_bound(
+        held_.begin(), held_.end(), s.end,
+        [](const std::pair<std::int64_t, std::int64_t>& p, std::int64_t x) { return p.first < x; });
+    const bool meetsEnd = endsAt != held_.end() && endsAt->second == s.at;
+    const bool meetsStart = startsAt != held_.end() && startsAt->first == s.end;
+    if ((!meetsEnd && !meetsStart) || !EdgeTells(s, exceptTable))
+        return;
+    if (meetsEnd)
+        lainOn[static_cast<size_t>(endsAt - held_.begin())] = true;
+    if (meetsStart)
+        lainOn[static_cast<size_t>(startsAt - held_.begin())] = true;
+}
+
 TFileRanges TStructureMap::PartsToHold(std::int32_t tableNo, const TFileRanges& leftOutDeclared,
                                        std::int64_t fileSize) const {
     // What lies on a header or chunk of any table was put there by a damaged offset or size:
@@ -437,10 +456,12 @@ TFileRanges TStructureMap::PartsToHold(std::int32_t tableNo, const TFileRanges& 
                 continue;
             AddSharedBytes(out, s.at, s.end, parts);
             MarkMet(held_, s.at, s.end, lainOn);
+            MarkEdgeKept(s, tableNo, lainOn);
         }
     }
-    // A held part stays while another table's structure lies on it; once that table was
-    // written again without it, its bytes are dead space like any other.
+    // A held part stays while another table's structure lies on it, or meets its edge where
+    // that edge tells it from another claim (EdgesToKeep); once that table was written again
+    // without it, its bytes are dead space like any other.
     for (size_t p = 0; p < held_.size(); ++p)
         if (lainOn[p])
             parts.push_back(held_[p]);
@@ -659,7 +680,82 @@ TStructureEdges TStructureMap::Edges(std::int64_t fileSize) const {
         if (tableNo != kLostEndTable)
             for (const TStructure& s : table.Structures())
                 extents.emplace_back(s.at, s.end);
+    extents.insert(extents.end(), held_.begin(), held_.end());
     return TStructureEdges(extents, fileSize, lostEnd_);
+}
+
+void TStructureMap::SharersOf(const TStructure& s, std::int32_t exceptTable,
+                              std::vector<const TStructure*>& met) const {
+    for (const auto& [tableNo, table] : tables_) {
+        if (tableNo == kLostEndTable || tableNo == exceptTable)
+            continue;
+        const std::vector<TStructure>& list = table.Structures();
+        auto from =
+            std::lower_bound(list.begin(), list.end(), s.end,
+                             [](const TStructure& x, std::int64_t point) { return x.at < point; });
+        // Those that start within s, and the nearest that starts before it.
+        for (auto x = from; x != list.begin();) {
+            --x;
+            if (&*x != &s && x->end > s.at)
+                met.push_back(&*x);
+            if (x->at < s.at)
+                break;
+        }
+    }
+}
+
+bool TStructureMap::EdgeTells(const TStructure& s, std::int32_t exceptTable) const {
+    if (Fixed(s) || s.end <= s.at)
+        return false;
+    std::vector<const TStructure*> met;
+    SharersOf(s, exceptTable, met);
+    return std::any_of(met.begin(), met.end(), [](const TStructure* x) { return !Fixed(*x); });
+}
+
+TFileRanges TStructureMap::EdgesToKeep(std::int32_t tableNo, const TFileRanges& kept,
+                                       std::int64_t fileSize) const {
+    const TTableStructures* own = Find(tableNo);
+    if (own == nullptr)
+        return {};
+    // Each edge of the table's old structures that another table's structure meets where an
+    // edge tells its claim from another: true for an end at the point (the other structure
+    // starts there), false for a start.
+    std::vector<std::pair<std::int64_t, bool>> needed;
+    for (const TStructure& d : own->Structures()) {
+        if (d.kind == TStructureKind::Header)
+            continue;  // a rewrite writes its header where it was
+        for (const auto& [no, table] : tables_) {
+            if (no == tableNo || no == kLostEndTable)
+                continue;
+            const std::vector<TStructure>& list = table.Structures();
+            const auto byAt = [](const TStructure& x, std::int64_t point) { return x.at < point; };
+            for (auto x = std::lower_bound(list.begin(), list.end(), d.end, byAt);
+                 x != list.end() && x->at == d.end; ++x)
+                if (EdgeTells(*x, tableNo))
+                    needed.emplace_back(d.end, true);
+            if (auto x = std::lower_bound(list.begin(), list.end(), d.at, byAt);
+                x != list.begin() && (--x)->end == d.at && EdgeTells(*x, tableNo))
+                needed.emplace_back(d.at, false);
+        }
+    }
+    if (needed.empty())
+        return {};
+    // The edges as they will be: the other tables' structures, the kept ones and the held parts.
+    std::vector<std::pair<std::int64_t, std::int64_t>> extents(kept.begin(), kept.end());
+    for (const auto& [no, table] : tables_)
+        if (no != tableNo && no != kLostEndTable)
+            for (const TStructure& s : table.Structures())
+                extents.emplace_back(s.at, s.end);
+    extents.insert(extents.end(), held_.begin(), held_.end());
+    const TStructureEdges after(extents, fileSize, lostEnd_);
+    TFileRanges keep;
+    for (const auto& [point, end] : needed) {
+        if (end && !after.EndsAt(point))
+            keep.emplace_back(point - 1, point);
+        else if (!end && !after.StartsAt(point))
+            keep.emplace_back(point, point + 1);
+    }
+    return Joined(std::move(keep));
 }
 
 bool TStructureMap::ToldMisplaced(const TStructure& s, std::int64_t fileSize) const {
@@ -694,22 +790,7 @@ bool TStructureMap::ToldMisplacedBy(const TStructure& s, const TLazyEdges& edges
     if (s.kind == TStructureKind::Header || s.kind == TStructureKind::LostEnd || s.end <= s.at)
         return false;
     std::vector<const TStructure*> met;
-    for (const auto& [tableNo, table] : tables_) {
-        if (tableNo == kLostEndTable)
-            continue;
-        const std::vector<TStructure>& list = table.Structures();
-        auto from =
-            std::lower_bound(list.begin(), list.end(), s.end,
-                             [](const TStructure& x, std::int64_t point) { return x.at < point; });
-        // Those that start within s, and the nearest that starts before it.
-        for (auto x = from; x != list.begin();) {
-            --x;
-            if (&*x != &s && x->end > s.at)
-                met.push_back(&*x);
-            if (x->at < s.at)
-                break;
-        }
-    }
+    SharersOf(s, kNoTable, met);
     if (met.empty())
         return false;
     const int own = edges.Get().Met(s.at, s.end);

@@ -174,8 +174,8 @@ class TStructureMap {
     // left-out rows' contents (its live records and blob areas that are not kept, given as
     // [from, to) each, but those on a header or chunk: FixedExtents) share with another table's
     // record or blob area that lies on none itself, and the held parts another table's
-    // structure still lies on. Sorted and joined. Costs a bisection per structure of the other
-    // tables.
+    // structure still lies on, or meets where that edge tells (EdgesToKeep). Sorted and joined.
+    // Costs a bisection per structure of the other tables.
     // One that lies across its neighbours' edges on a structure that meets more of them
     // (ToldMisplaced; fileSize is the file's size now) holds nothing either.
     TFileRanges PartsToHold(std::int32_t tableNo, const TFileRanges& leftOut,
@@ -260,7 +260,20 @@ class TStructureMap {
     TFileRanges ClaimedWithin(std::int64_t at, std::int64_t end, std::int32_t tableNo,
                               std::int64_t chunk) const;
     // Where every structure of the file begins and ends, with the file's size (structure_edges.h).
+    // The held parts count as structures: some keep the edges of structures a rewrite took away
+    // (EdgesToKeep), and the others begin and end where a structure of the file did.
     TStructureEdges Edges(std::int64_t fileSize) const;
+    // The bytes to hold so that a rewrite of table tableNo, which replaces its old structures
+    // (not its header) by `kept` (the extents of its records and blob areas that stay, [from, to)
+    // each) and new chunks past the end, takes no edge that tells two claims apart: for each edge
+    // of an old structure that another table's record or blob area meets, where that one shares
+    // bytes with a record or blob area of a third table or its own (EdgeTells) and nothing else
+    // will make the edge, the one byte of the old structure beside it. Held, those keep the edges
+    // by which the file tells which claim a damaged offset moved (ToldMisplaced), so that the
+    // rewrite changes neither claim's verdict. Sorted and joined. Costs a bisection per table and
+    // old structure, and a sort of the file's structures where an edge is needed.
+    TFileRanges EdgesToKeep(std::int32_t tableNo, const TFileRanges& kept,
+                            std::int64_t fileSize) const;
     // Whether structure s (of any table; never a header or a noted part) shares bytes with a
     // structure of the file that meets more of its neighbours' edges than s does: a damaged link,
     // offset or size put s there (structure_edges.h). Costs a bisection per table; the edges are
@@ -284,6 +297,16 @@ class TStructureMap {
     void Changed(std::int32_t tableNo) { changedAt_[tableNo] = ++generation_; }
     // ToldMisplaced with the edges found once for many questions.
     bool ToldMisplacedBy(const TStructure& s, const TLazyEdges& edges) const;
+    // Adds to met every structure of the file that shares bytes with s (s aside), but those of
+    // table exceptTable; of structures that reach far back over s, only the nearest before it.
+    void SharersOf(const TStructure& s, std::int32_t exceptTable,
+                   std::vector<const TStructure*>& met) const;
+    // Whether s is a record or blob area whose bytes another one, not of table exceptTable,
+    // shares: the edges s meets decide which of the two a damaged offset put there.
+    bool EdgeTells(const TStructure& s, std::int32_t exceptTable) const;
+    // Sets lainOn for each held part whose edge s meets, where that edge tells (EdgeTells).
+    void MarkEdgeKept(const TStructure& s, std::int32_t exceptTable,
+                      std::vector<bool>& lainOn) const;
 
     std::map<std::int32_t, TTableStructures> tables_;
     void LostChanged();

@@ -149,18 +149,39 @@ void AddBytesReadNow(TVeskTableIO& table, std::int32_t otherNo, TFileRanges& rea
                 read.emplace_back(s.at, DataEnd(s));
 }
 
+// The extents of the records and blob areas of the kept rows, which stay where they are.
+TFileRanges KeptExtents(TVeskTableIO& table, std::int32_t tableNo) {
+    TFileRanges kept;
+    std::vector<bool> isKept(table.RecordTabEntries().size(), false);
+    for (const TRecordItem& row : table.GetRecordList(0)) {
+        kept.emplace_back(row.RecordOffset, std::int64_t{row.RecordOffset} + table.RecordSize());
+        if (static_cast<size_t>(row.EntryNo) < isKept.size())
+            isKept[static_cast<size_t>(row.EntryNo)] = true;
+    }
+    if (const TTableStructures* own = table.Owner().FileIO().Structures().Find(tableNo))
+        for (const TStructure& s : own->Structures())
+            if (s.kind == TStructureKind::BlobArea &&
+                static_cast<size_t>(s.number) < isKept.size() &&
+                isKept[static_cast<size_t>(s.number)])
+                kept.emplace_back(s.at, s.end);
+    return kept;
+}
+
 // The parts to hold when table tableNo is written again (see the header): the bytes its old
 // structures (declared, one range per structure) share with another table's rows that table
-// does not read now
-// (a row the file settles as that table's is read, and stays so), and the held parts another
-// table's structure still lies on.
+// does not read now (a row the file settles as that table's is read, and stays so), the bytes
+// that keep the edges by which the file settles that (EdgesToKeep), and the held parts another
+// table's structure still lies on or needs.
 TFileRanges PartsToHoldFor(TVeskTableIO& table, std::int32_t tableNo, const TFileRanges& declared) {
     TVeskDBFileIO& file = table.Owner().FileIO();
     const TStructureMap& map = file.Structures();
     // One range per structure: the map tells apart a record or blob area that lies on a header
     // or chunk (its own damage, nothing held for it) only while it is not joined with the
     // table's chunk beside it.
-    const TFileRanges shared = map.PartsToHold(tableNo, declared, file.FileSize());
+    TFileRanges shared = map.PartsToHold(tableNo, declared, file.FileSize());
+    for (const auto& part : map.EdgesToKeep(tableNo, KeptExtents(table, tableNo), file.FileSize()))
+        shared.push_back(part);
+    shared = Joined(std::move(shared));
     if (shared.empty())
         return shared;
     // Only the tables that meet the old structures are read.

@@ -23,11 +23,10 @@ std::string NameAt(const std::uint8_t* at) {
     return std::string(format::GetText(at, format::kNameSize));
 }
 
-// The record layout a header describes; false when the header holds a field no table can be
-// loaded with (its records then stay unknown).
-bool RecordLayout(const std::uint8_t* header, std::int32_t& recordSize,
+// The record layout of a header's first count field slots; false when one holds a field no
+// table can be loaded with (its records then stay unknown).
+bool RecordLayout(const std::uint8_t* header, std::int32_t count, std::int32_t& recordSize,
                   std::vector<TBlobSlot>& blobs, std::vector<std::string>& fieldNames) {
-    const std::int32_t count = GetI32(header + format::kHdrFieldCount);
     if (count < 0 || count > format::kMaxFields)
         return false;
     std::int64_t offset = 0;
@@ -229,10 +228,18 @@ TTableStructures ReadStructures(TVeskDBFileIO& file, std::int32_t tableNo,
     const std::optional<std::int32_t> counted = keptValue(format::kHdrEntryCount);
     const std::int32_t count = counted.value_or(std::numeric_limits<std::int32_t>::max());
     const std::int32_t fieldCount = keptValue(format::kHdrFieldCount).value_or(-1);
-    const bool layout = counted && fieldCount >= 0 && fieldCount <= format::kMaxFields &&
-                        format::kHdrFields + std::int64_t{fieldCount} * format::kFieldDefSize <=
-                            static_cast<std::int64_t>(kept) &&
-                        RecordLayout(h, recordSize, blobs, fieldNames);
+    bool layout = counted && fieldCount >= 0 && fieldCount <= format::kMaxFields &&
+                  format::kHdrFields + std::int64_t{fieldCount} * format::kFieldDefSize <=
+                      static_cast<std::int64_t>(kept) &&
+                  RecordLayout(h, fieldCount, recordSize, blobs, fieldNames);
+    // A field count past the slots (the table is refused for it) was damaged: where the slots
+    // hold a run of definitions and nothing after it, they still give the layout, so that the
+    // table's records keep their bytes from what another table's damaged offset names.
+    if (!layout && counted && whole && (fieldCount < 0 || fieldCount > format::kMaxFields)) {
+        blobs.clear();
+        fieldNames.clear();
+        layout = RecordLayout(h, SlotFieldCount(h), recordSize, blobs, fieldNames);
+    }
     const std::int32_t indexCount = keptValue(format::kHdrIndexCount).value_or(0);
     std::vector<std::string> indexNames;
     if (indexCount >= 0 && indexCount <= format::kMaxIndexes) {

@@ -278,6 +278,26 @@ TEST(FileCheck, AChunkADamagedLinkLeadsToNamesOnlyItsOwnTable) {
     }
 }
 
+// A field count damaged past the slots: the slots' run of definitions still lays out the
+// table's records, as the loader has it, so that another table's record moved onto one of them
+// is named.
+TEST(FileCheck, ARecordOfATableWhoseFieldCountWasDamagedStillHoldsItsBytes) {
+    using vesk::testing::TestImage;
+    vesk::testing::OverlapFixture f;
+    f.image.PutI32(f.proxy.Header + kHdrFieldCount, 524);
+    f.image.PutI32(TestImage::RecordTabEntryAt(f.ext, 1), f.proxy.Records[1] + 4);
+    const std::string problems = Joined(CheckDatabaseImage(f.image.bytes));
+    EXPECT_NE(problems.find("table 'proxy': field count 524 is over its 96 slots"),
+              std::string::npos)
+        << problems;
+    EXPECT_NE(problems.find("the record of entry 1 of table 'ext' at " +
+                            std::to_string(f.proxy.Records[1] + 4) +
+                            " lies on the record of entry 1 of table 'proxy' at " +
+                            std::to_string(f.proxy.Records[1])),
+              std::string::npos)
+        << problems;
+}
+
 // A record past the end of the file still holds its place, as the engine's map has it: what
 // lies on it is named, and the record itself once, as out of the file.
 TEST(FileCheck, ARecordPastTheEndOfTheFileHoldsItsPlace) {

@@ -132,13 +132,15 @@ class TableChecker {
     static std::string Offset(std::int64_t value) { return std::to_string(value); }
 
     bool ReadFields() {
-        const std::int32_t count = image_.I32(at_ + kHdrFieldCount);
+        std::int32_t count = image_.I32(at_ + kHdrFieldCount);
         if (count < 0 || count > kMaxFields) {
             Problem("field count " + std::to_string(count) + " is over its 96 slots");
-            return false;
-        }
-        if (const std::string slots = vesk::UncountedFieldSlotsProblem(image_.At(at_));
-            !slots.empty()) {
+            // The slots' run of definitions still lays out the records, as the loader has it.
+            count = vesk::SlotFieldCount(image_.At(at_));
+            if (count < 0)
+                return false;
+        } else if (const std::string slots = vesk::UncountedFieldSlotsProblem(image_.At(at_));
+                   !slots.empty()) {
             Problem(slots);
             return false;
         }
@@ -235,15 +237,15 @@ class TableChecker {
         }
         if (expected == 0 && first != 0)
             Problem(what + ": no entry, but a first chunk at offset " + Offset(first));
-        else if (position != 0 && entries_ % kEntriesPerChunk == 0 && position >= kFirstFreeAt &&
-                 image_.Has(position, 4 + kEntriesPerChunk * entrySize))
-            // An append that opens a chunk links it before the header counts the entry.
+        else if (const vesk::TLastLink last =
+                     vesk::LastLink(entries_, position,
+                                    position >= kFirstFreeAt &&
+                                        image_.Has(position, 4 + kEntriesPerChunk * entrySize));
+                 last == vesk::TLastLink::CutShortAppend)
             CutShort(what + ": the chunk at offset " + Offset(position) +
                      " is linked but holds no counted entry");
-        else if (position != 0)
-            Problem(what + ": the chunk chain runs on to offset " + Offset(position) +
-                    " after the " + std::to_string(expected) + " chunks that " +
-                    std::to_string(entries_) + " entries take");
+        else if (last == vesk::TLastLink::RunsOn)
+            Problem(what + ": " + vesk::ChainRunsOnText(position, expected, entries_));
         return true;
     }
 

@@ -569,6 +569,98 @@ TEST_F(TableSalvage, ARecordMovedAcrossItsNeighboursEdgesCostsTheTableItLandsOnN
     EXPECT_EQ(ErrorOf([&] { Opened("site").Close(); }), "no error");
 }
 
+// Rows appended in turn: plain "p1", site "f", ci "c1", site "g". The ci row's offset moved back
+// by 3 bytes lies on the end of "f", and only the end of "p1" before "f" tells which of the two
+// was moved. Writing plain again without "p1" (a deleted flag of 4) keeps that edge: the site
+// table reads as sound throughout, and writing ci again leaves no part held.
+TEST_F(TableSalvage, ARewriteKeepsTheEdgeThatTellsAnotherTablesClaimsApart) {
+    const auto add = [&](const std::string& table, const std::string& name) {
+        TVeskTable& t = Opened(table);
+        if (table == "site") {
+            AddSites(t, {name});
+        } else {
+            t.Append();
+            t.FieldByName("name").SetAsString(name);
+            t.Post();
+        }
+        t.Close();
+    };
+    for (const auto& [table, name] :
+         std::vector<std::pair<std::string, std::string>>{{"plain", "p0"},
+                                                          {"ci", "c0"},
+                                                          {"plain", "p1"},
+                                                          {"site", "f"},
+                                                          {"ci", "c1"},
+                                                          {"site", "g"}})
+        add(table, name);
+    Damage([](std::vector<std::uint8_t>& bytes) {
+        const std::int64_t siteRecord = RecordAt(bytes, 0, 2) - RecordAt(bytes, 0, 1);
+        ASSERT_EQ(RecordAt(bytes, 3, 1), RecordAt(bytes, 0, 5) + siteRecord);
+        bytes[static_cast<size_t>(EntryAt(bytes, 1, 1) + 4)] = 4;
+        format::PutI32(bytes.data() + EntryAt(bytes, 3, 1),
+                       static_cast<std::int32_t>(RecordAt(bytes, 3, 1) - 3));
+    });
+    const std::vector<std::string> sites = {"e", "b", "d", "a", "c", "f", "g"};
+    const auto siteNames = [&] {
+        TVeskTable& site = Opened("site");
+        std::vector<std::string> names = Column(site, "name");
+        site.Close();
+        return names;
+    };
+    ASSERT_EQ(siteNames(), sites);
+    EXPECT_EQ(Table("plain", "").RewriteDamaged().Kept, 1);
+    Reconnect();
+    EXPECT_EQ(ErrorOf([&] { EXPECT_EQ(siteNames(), sites); }), "no error");
+    EXPECT_EQ(Table("ci", "").RewriteDamaged().Kept, 1);
+    Reconnect();
+    EXPECT_EQ(siteNames(), sites);
+    EXPECT_EQ(format::GetI32(testing_bytes::FileBytes(path_).data() + kHeldPartsAt + 8), 0);
+}
+
+// The link of the site table's only record-tab chunk names the notes' chunk: the chain runs on
+// past the 5 entries the header counts (a damaged link, or a count lowered by damage). The
+// loader refuses the table, as the checker names it; its rows are all read whole.
+TEST_F(TableSalvage, AChunkChainThatRunsOnPastTheCountRefusesTheTable) {
+    Damage([](std::vector<std::uint8_t>& bytes) {
+        const std::int64_t siteChunk = EntryAt(bytes, 0, 0) - 4;
+        format::PutI32(bytes.data() + siteChunk,
+                       static_cast<std::int32_t>(EntryAt(bytes, 2, 0) - 4));
+    });
+    const std::string error = ErrorOf([&] { Opened("site"); });
+    EXPECT_NE(error.find("the record tab of table 'site': the chunk chain runs on to offset"),
+              std::string::npos)
+        << error;
+    const auto [result, names] = Salvaged("site", "name");
+    EXPECT_EQ(names, (std::vector<std::string>{"e", "b", "d", "a", "c"}));
+    EXPECT_EQ(result.LeftOut, 0);
+}
+
+// The site table's field count damaged to 524 (its slots still hold its 6 fields), and the
+// offset of the plain table's second row moved 3 bytes into site's record of "d". The site
+// table is refused, but its records still hold their bytes: the plain row on them is the one a
+// damaged offset moved, and the plain table is refused with that row left out.
+TEST_F(TableSalvage, ARecordOfATableWhoseFieldCountWasDamagedStillHoldsItsBytes) {
+    TVeskTable& plain = Opened("plain");
+    for (const std::string name : {"p0", "p1"}) {
+        plain.Append();
+        plain.FieldByName("name").SetAsString(name);
+        plain.Post();
+    }
+    plain.Close();
+    Damage([](std::vector<std::uint8_t>& bytes) {
+        format::PutI32(bytes.data() + HeaderAt(bytes, 0) + format::kHdrFieldCount, 524);
+        format::PutI32(bytes.data() + EntryAt(bytes, 1, 1),
+                       static_cast<std::int32_t>(RecordAt(bytes, 0, 2) + 3));
+    });
+    EXPECT_EQ(ErrorOf([&] { Opened("site"); }).rfind("damaged: ", 0), 0u);
+    const std::string error = ErrorOf([&] { Opened("plain"); });
+    EXPECT_NE(error.find("lies on the record of entry 2 of table 'site'"), std::string::npos)
+        << error;
+    const auto [result, names] = Salvaged("plain", "name");
+    EXPECT_EQ(names, (std::vector<std::string>{"p0"}));
+    EXPECT_EQ(result.LeftOut, 1);
+}
+
 // Entry 2 of site ("d") gets an offset into the notes' record tab, on entries 5 to 11 of its 20.
 // A record on a chunk is its own table's damage alone: site is refused, the notes read all 20
 // rows as sound, and writing site again holds nothing and leaves them so.
