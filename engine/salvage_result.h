@@ -14,9 +14,15 @@ struct TSalvageResult {
                                    // read whole (as far as they still tell)
     std::int32_t LeftOutGone = 0;  // of LeftOut, the rows that lay on a part the file lost (or
                                    // past its end): gone with it, whatever anyone does
+    // The table's record tab no longer tells how many rows it held (a damaged entry count, or a
+    // chunk chain that runs on past it): more rows than LeftOut may be left out, and their bytes
+    // may still be in the file.
+    bool CountUntold = false;
 
     // Of LeftOut, the rows left out for another cause: their bytes may still be in the file.
     std::int32_t LeftOutInFile() const { return LeftOut - LeftOutGone; }
+    // Whether rows whose bytes may still be in the file are left out (or may be).
+    bool DropsRowsInFile() const { return LeftOutInFile() > 0 || CountUntold; }
 };
 
 }  // namespace vesk

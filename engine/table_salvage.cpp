@@ -139,6 +139,32 @@ TByteRanges Union(TExtents ranges) {
 // and the rest of the chunks stays zero, so a run of entries right after the count followed by
 // zeros alone was counted once. Bytes that are no chunk of the table (a damaged link) show
 // neither.
+// Whether the record tab no longer tells how many rows the table held: an entry count that is
+// negative or 0 beside a first chunk, or a last chunk (of those the chain gives, chunks) whose
+// link runs on past the counted entries (row_rule.h): the count, the link or the first chunk's
+// pointer was damaged, and entries read as deleted or past the count may have been live rows.
+bool CountUntold(TVeskDBFileIO& file, const std::uint8_t* header,
+                 const std::vector<std::int32_t>& chunks, std::int64_t until) {
+    const std::int32_t count = GetI32(header + format::kHdrEntryCount);
+    if (count < 0 || (count == 0 && GetI32(header + format::kHdrFirstChunk) != 0))
+        return true;
+    const std::int64_t needed =
+        (std::int64_t{count} + format::kEntriesPerChunk - 1) / format::kEntriesPerChunk;
+    if (chunks.empty() || std::ssize(chunks) != needed)
+        return false;  // the chain breaks off before: its entries count as left out
+    const std::int64_t last = chunks.back();
+    if (last < format::kFirstFreeAt || last + 4 > std::min(until, file.FileSize()) ||
+        !file.Structures().LostPartOn(last, last + 4).empty())
+        return false;
+    std::uint8_t link[4];
+    file.ReadExact(link, last, 4, "a record-tab chunk");
+    const std::int64_t next = GetI32(link);
+    const std::int64_t whole =
+        4 + std::int64_t{format::kEntriesPerChunk} * format::kRecordTabEntrySize;
+    return LastLink(count, next, next >= format::kFirstFreeAt && next + whole <= file.FileSize()) ==
+           TLastLink::RunsOn;
+}
+
 std::int64_t LivePastCount(TVeskDBFileIO& file, const std::uint8_t* header, std::int32_t count) {
     std::int32_t indexCount = GetI32(header + format::kHdrIndexCount);
     const std::int32_t first = GetI32(header + format::kHdrFirstChunk);
@@ -399,6 +425,7 @@ void ReadSalvagedRows(TVeskTableIO& table, std::int32_t tableNo, TSalvageResult&
     std::vector<TRecordTabItem> entries;
     std::vector<std::int32_t> chunks =
         DeclaredRecordTab(file, GetI32(h + format::kHdrFirstChunk), count, entries);
+    result.CountUntold = CountUntold(file, h, chunks, until);
     if (static_cast<size_t>(ownTabEnd) < chunks.size()) {
         chunks.resize(static_cast<size_t>(ownTabEnd));
         entries.resize(std::min(entries.size(), chunks.size() * format::kEntriesPerChunk));

@@ -35,7 +35,10 @@ class CountingRead {
 
     // Whether the damage lost rows of the table: only then can rows of other tables belong to
     // rows it cannot show (rows that belonged to none before stay uncounted).
-    bool LostRows() const { return table_.ReadSalvaged() && table_.SalvageResult().LeftOut > 0; }
+    bool LostRows() const {
+        return table_.ReadSalvaged() &&
+               (table_.SalvageResult().LeftOut > 0 || table_.SalvageResult().CountUntold);
+    }
     // Counts `count` readable rows of `tableName` that belong to rows this read lost.
     void Hides(const std::string& tableName, std::int32_t count) {
         if (count > 0)

@@ -135,7 +135,8 @@ void Consent(const TableKey& key, const vesk::TSalvageResult& found) {
     if (const TableQuestion question = InstalledQuestion()) {
         Asking().insert(key);
         try {
-            yes = question(QuestionText(tableName, found.Kept, found.LeftOut, key.first));
+            yes = question(
+                QuestionText(tableName, found.Kept, found.LeftOut, key.first, found.CountUntold));
         } catch (...) {
             Asking().erase(key);
             throw;
@@ -178,7 +179,7 @@ void WriteAgainIfDamaged(vesk::TVeskTable& table) {
         return;
     const TableKey key{readable.file, table.TableName()};
     // Rows whose bytes the file may still hold are dropped only with the user's yes.
-    if (readable.result.LeftOutInFile() > 0)
+    if (readable.result.DropsRowsInFile())
         Consent(key, readable.result);
     const std::string copy = CopyFor(key, readable.result);
     vesk::TSalvageResult written;
@@ -199,7 +200,8 @@ void WriteAgainIfDamaged(vesk::TVeskTable& table) {
         return;
     }
     Told().erase(key);
-    Tell(WrittenAgainText(table.TableName(), written.Kept, written.LeftOut, copy));
+    Tell(WrittenAgainText(table.TableName(), written.Kept, written.LeftOut, copy,
+                          written.CountUntold));
 }
 
 }  // namespace
@@ -253,7 +255,8 @@ void TellReadDamage(const vesk::TVeskTable& table, const std::vector<HiddenRows>
     if (!first && hiddenRows <= told->second)
         return;
     told->second = hiddenRows;
-    Tell(PartlyReadText(table.TableName(), result.Kept, result.LeftOut, result.Damage, hidden));
+    Tell(PartlyReadText(table.TableName(), result.Kept, result.LeftOut, result.Damage, hidden,
+                        result.CountUntold));
 }
 
 void PrepareClosedWrite(vesk::TVeskTable& table) {

@@ -128,6 +128,17 @@ TEST(DamagedTableRule, NotWrittenTextsNameTheListTheCauseAndTheRemedy) {
     EXPECT_NE(question.find("2 cannot"), std::string::npos) << question;
     EXPECT_NE(question.find("the other 2 are dropped"), std::string::npos) << question;
     EXPECT_NE(question.find("copy of the file '/f/all.dat'"), std::string::npos) << question;
+    // Where the list no longer tells how many rows it held: perhaps more are dropped.
+    const std::string untold = QuestionText("ftpsite", 1, 2, "/f/all.dat", true);
+    EXPECT_NE(untold.find("; 2 cannot, and perhaps more: the damaged list no longer tells how "
+                          "many it held, though they may"),
+              std::string::npos)
+        << untold;
+    EXPECT_NE(untold.find("and all others are dropped"), std::string::npos) << untold;
+    const std::string none = QuestionText("ftpsite", 1, 0, "/f/all.dat", true);
+    EXPECT_NE(none.find("; how many others cannot, the damaged list no longer tells, though"),
+              std::string::npos)
+        << none;
     EXPECT_EQ(DeclinedText("ftpsite").rfind(list + ": not written, as you chose", 0), 0u);
     const struct {
         std::errc cause;
@@ -173,6 +184,20 @@ TEST(DamagedTableRule, EveryTableHasTheWindowsWordsAndTheyLeadItsMessages) {
             EXPECT_EQ(text.rfind(std::string(words.list) + ": damaged", 0), 0u) << text;
             EXPECT_NE(text.find(words.remedy), std::string::npos) << text;
             EXPECT_EQ(text.substr(text.size() - detail.size()), detail) << text;
+        }
+        for (const std::int32_t lost : {0, 1}) {
+            const std::string read = PartlyReadText(table, 3, lost, detail, {}, true);
+            const std::string written = WrittenAgainText(table, 3, lost, "/f/all.dat", true);
+            for (const std::string& text : {read, written}) {
+                EXPECT_EQ(text.find("no " + std::string(words.row) + " was lost"),
+                          std::string::npos)
+                    << text;
+                EXPECT_NE(text.find(lost == 0 ? "how many others could not, the damaged list no "
+                                                "longer tells"
+                                              : "1 could not, and perhaps more"),
+                          std::string::npos)
+                    << text;
+            }
         }
         EXPECT_EQ(WrittenAgainText(table, 3, 1, "/f/all.dat.damaged"),
                   std::string(words.list) + ": written again from the 3 " + words.rows +

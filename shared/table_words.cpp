@@ -126,36 +126,59 @@ std::string CountedRows(const std::string& tableName, std::int32_t count) {
     return Counted(WordsFor(tableName), count);
 }
 
+namespace {
+
+// "<lost> could not" (past: "could not be"), with what an untold count adds.
+std::string CouldNot(std::int32_t lost, bool untold) {
+    if (!untold)
+        return std::to_string(lost) + " could not";
+    if (lost == 0)
+        return "how many others could not, the damaged list no longer tells";
+    return std::to_string(lost) +
+           " could not, and perhaps more: the damaged list no longer "
+           "tells how many it held";
+}
+
+}  // namespace
+
 std::string PartlyReadText(const std::string& tableName, std::int32_t kept, std::int32_t lost,
-                           const std::string& detail, const std::vector<HiddenRows>& hidden) {
+                           const std::string& detail, const std::vector<HiddenRows>& hidden,
+                           bool untold) {
     const TableWords words = WordsFor(tableName);
     const std::string shown = Counted(words, kept) + AreShown(kept);
     const std::string found =
-        lost == 0 ? ": damaged, but no " + std::string(words.row) + " was lost: " + shown + "."
-                  : ": damaged. " + shown + "; " + std::to_string(lost) + " could not." +
-                        HiddenText(words, lost, hidden);
+        lost == 0 && !untold
+            ? ": damaged, but no " + std::string(words.row) + " was lost: " + shown + "."
+            : ": damaged. " + shown + "; " + CouldNot(lost, untold) + "." +
+                  HiddenText(words, lost, hidden);
     return words.list + found + " " + words.remedy + " Details: " + detail;
 }
 
 std::string WrittenAgainText(const std::string& tableName, std::int32_t kept, std::int32_t lost,
-                             const std::string& copy) {
+                             const std::string& copy, bool untold) {
     const TableWords words = WordsFor(tableName);
-    const std::string lostText = lost == 0 ? "no " + std::string(words.row) + " was lost"
-                                           : std::to_string(lost) + " could not";
+    const std::string lostText = lost == 0 && !untold ? "no " + std::string(words.row) + " was lost"
+                                                      : CouldNot(lost, untold);
     return std::string(words.list) + ": written again from the " + Counted(words, kept) +
            " that could still be read; " + lostText + ". The damaged file is kept as '" + copy +
            "'.";
 }
 
 std::string QuestionText(const std::string& tableName, std::int32_t kept, std::int32_t dropped,
-                         const std::string& file) {
+                         const std::string& file, bool untold) {
     const TableWords words = WordsFor(tableName);
     const std::string list = words.list;
-    return list + " is damaged: " + Counted(words, kept) + " can still be read whole; " +
-           std::to_string(dropped) +
-           " cannot, though they may still be in the file.\n\nTo save a change to it, the list is "
+    const std::string cannot =
+        !untold ? std::to_string(dropped) + " cannot"
+        : dropped == 0
+            ? "how many others cannot, the damaged list no longer tells"
+            : std::to_string(dropped) +
+                  " cannot, and perhaps more: the damaged list no longer tells how many it held";
+    const std::string others = untold ? "all others" : "the other " + std::to_string(dropped);
+    return list + " is damaged: " + Counted(words, kept) + " can still be read whole; " + cannot +
+           ", though they may still be in the file.\n\nTo save a change to it, the list is "
            "written again from the " +
-           Counted(words, kept) + " alone, and the other " + std::to_string(dropped) +
+           Counted(words, kept) + " alone, and " + others +
            " are dropped from it. A copy of the file '" + file +
            "' as it is now is kept beside it first.\n\nWrite the list again now? With No, "
            "nothing is written to it until the program is started again; everything else "

@@ -48,18 +48,22 @@ std::string DamageText(const std::string& tableName, const std::string& detail);
 // <categories> that could not be read.". When no row was lost (`lost` 0: only an index was
 // hurt): "<list>: damaged, but no <row> was lost: <kept rows> could still be read and are
 // shown. <remedy> Details: <detail>". Verbs agree with their counts ("1 site ... is shown").
+// `untold`: the damaged list no longer tells how many rows it held (TSalvageResult::CountUntold):
+// "<lost> could not, and perhaps more: ...", never "no <row> was lost".
 std::string PartlyReadText(const std::string& tableName, std::int32_t kept, std::int32_t lost,
-                           const std::string& detail, const std::vector<HiddenRows>& hidden = {});
+                           const std::string& detail, const std::vector<HiddenRows>& hidden = {},
+                           bool untold = false);
 // "<list>: written again from the <kept rows> that could still be read; <lost> could not.
 // The damaged file is kept as '<copy>'."; for `lost` 0 "no <row> was lost" in place of
-// "<lost> could not".
+// "<lost> could not" (but where `untold`, as above).
 std::string WrittenAgainText(const std::string& tableName, std::int32_t kept, std::int32_t lost,
-                             const std::string& copy);
+                             const std::string& copy, bool untold = false);
 
 // The question before a write drops rows the file may still hold: the list, the rows kept, the
-// rows dropped, the copy kept of `file`, and what no means.
+// rows dropped (perhaps more where `untold`, as above), the copy kept of `file`, and what no
+// means.
 std::string QuestionText(const std::string& tableName, std::int32_t kept, std::int32_t dropped,
-                         const std::string& file);
+                         const std::string& file, bool untold = false);
 // "<list>: not written, as you chose: ..." (the user said no).
 std::string DeclinedText(const std::string& tableName);
 // "<list>: not written: it waits for your answer ..." (asked meanwhile).

@@ -464,7 +464,11 @@ class DamageSweep : public ::testing::TestWithParam<SweepParam> {
         const std::int64_t kept = std::atoll(err.c_str() + start);
         const std::int64_t leftOut = std::atoll(err.c_str() + at + 18);
         const auto live = static_cast<std::int64_t>(file_.tables[t].dump.size()) - 1;
-        if (kept + leftOut < live)
+        // A read that says its table no longer tells how many rows it held gives no total.
+        const bool untold = err.find(
+                                ", and perhaps more: the record tab no longer tells how many "
+                                "rows the table held") != std::string::npos;
+        if (kept + leftOut < live && !untold)
             Fail("left-out count short", damage, file_.tables[t].name,
                  std::to_string(kept) + " rows read whole and " + std::to_string(leftOut) +
                      " left out of " + std::to_string(live) + " live rows");
@@ -703,9 +707,7 @@ INSTANTIATE_TEST_SUITE_P(AllDat, DamageSweep,
 INSTANTIATE_TEST_SUITE_P(DISABLED_AllDatRest, DamageSweep,
                          ::testing::ValuesIn(Params(Input::AllDat, {}, true)));
 INSTANTIATE_TEST_SUITE_P(RowsInEveryTable, DamageSweep,
-                         ::testing::ValuesIn(Params(Input::RowsInEveryTable, {1, 2}, false)));
-INSTANTIATE_TEST_SUITE_P(DISABLED_RowsInEveryTableRest, DamageSweep,
-                         ::testing::ValuesIn(Params(Input::RowsInEveryTable, {0}, true)));
+                         ::testing::ValuesIn(Params(Input::RowsInEveryTable, {0, 1, 2}, true)));
 INSTANTIATE_TEST_SUITE_P(FourTables, DamageSweep,
                          ::testing::ValuesIn(Params(Input::FourTables, {0, 1, 2}, true)));
 INSTANTIATE_TEST_SUITE_P(Enciphered, DamageSweep,

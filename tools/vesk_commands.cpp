@@ -112,10 +112,15 @@ int Check(const std::string& file, const std::optional<std::string>& password, s
 
 // The rows a salvage read or a rewrite left out, and why: "2 rows left out: 1 on a part the file
 // lost, 1 for other damage". The second count's rows may still be in the file.
+// Where the record tab no longer tells how many rows the table held, that follows: "..., and
+// perhaps more: the record tab no longer tells how many rows the table held".
 std::string LeftOutText(const vesk::TSalvageResult& result) {
     return std::to_string(result.LeftOut) +
            " rows left out: " + std::to_string(result.LeftOutGone) + " on a part the file lost, " +
-           std::to_string(result.LeftOutInFile()) + " for other damage";
+           std::to_string(result.LeftOutInFile()) + " for other damage" +
+           (result.CountUntold
+                ? ", and perhaps more: the record tab no longer tells how many rows the table held"
+                : "");
 }
 
 // The readable rows of a table refused as damaged, as dump prints rows; the damage and what it

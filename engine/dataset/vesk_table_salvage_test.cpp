@@ -661,6 +661,53 @@ TEST_F(TableSalvage, ARecordOfATableWhoseFieldCountWasDamagedStillHoldsItsBytes)
     EXPECT_EQ(result.LeftOut, 1);
 }
 
+// Where the record tab no longer tells how many rows the table held (its count, or the link
+// after its last counted chunk, damaged), the read says so: entries it reads as deleted or
+// past the count may have been live. Damage of one row leaves the count told.
+TEST_F(TableSalvage, WhereTheRecordTabNoLongerTellsHowManyRowsItHeldTheReadSaysSo) {
+    const auto siteCount = [](std::int32_t count) {
+        return [count](std::vector<std::uint8_t>& bytes) {
+            format::PutI32(bytes.data() + HeaderAt(bytes, 0) + format::kHdrEntryCount, count);
+        };
+    };
+    const struct {
+        const char* name;
+        std::function<void(std::vector<std::uint8_t>&)> damage;
+        bool untold;
+    } cases[] = {
+        {"a negative entry count", siteCount(-5), true},
+        {"a count of 0 beside a first chunk", siteCount(0), true},
+        {"a link past the last counted chunk",
+         [](std::vector<std::uint8_t>& bytes) {
+             format::PutI32(bytes.data() + EntryAt(bytes, 0, 0) - 4,
+                            static_cast<std::int32_t>(EntryAt(bytes, 2, 0) - 4));
+         },
+         true},
+        {"a deleted flag of 4",
+         [](std::vector<std::uint8_t>& bytes) {
+             bytes[static_cast<size_t>(EntryAt(bytes, 0, 1) + 4)] = 4;
+         },
+         false},
+        {"a record offset past the end",
+         [](std::vector<std::uint8_t>& bytes) {
+             format::PutI32(bytes.data() + EntryAt(bytes, 0, 1), 2000000000);
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Damage([&](std::vector<std::uint8_t>& bytes) {
+            bytes = sound_;
+            c.damage(bytes);
+        });
+        const TSalvageResult result = Salvaged("site", "name").first;
+        EXPECT_TRUE(result.Damaged);
+        EXPECT_EQ(result.CountUntold, c.untold);
+        // Rows whose bytes may still be in the file are (or may be) left out: a write asks.
+        EXPECT_TRUE(result.DropsRowsInFile());
+    }
+}
+
 // Entry 2 of site ("d") gets an offset into the notes' record tab, on entries 5 to 11 of its 20.
 // A record on a chunk is its own table's damage alone: site is refused, the notes read all 20
 // rows as sound, and writing site again holds nothing and leaves them so.

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -32,8 +33,16 @@ void LoseFileEnd(vesk::TVeskDatabase& database, std::uintmax_t bytes) {
     database.SetConnected(connected);
 }
 
-void PutRecordOnTheNext(vesk::TVeskDatabase& database, const std::string& tableName,
-                        std::int32_t entry) {
+namespace {
+
+// Changes the first record-tab chunk of table `tableName` of `database`'s file: change(image,
+// chunk, inside, fail) with the file's bytes, where the chunk starts, whether a range is in the
+// file and how to refuse. Disconnected meanwhile, as LoseFileEnd.
+void ChangeFirstChunk(
+    vesk::TVeskDatabase& database, const std::string& tableName,
+    const std::function<void(std::uint8_t*, std::int64_t,
+                             const std::function<bool(std::int64_t, std::int64_t)>&,
+                             const std::function<void(const std::string&)>&)>& change) {
     namespace format = vesk::format;
     const bool connected = database.Connected();
     database.SetConnected(false);
@@ -66,14 +75,37 @@ void PutRecordOnTheNext(vesk::TVeskDatabase& database, const std::string& tableN
     }
     if (header < 0)
         fail("no table '" + tableName + "'");
-    const std::int64_t chunk = format::GetI32(image + header + format::kHdrFirstChunk);
-    const std::int64_t at = chunk + 4 + std::int64_t{entry} * format::kRecordTabEntrySize;
-    const std::int64_t next = at + format::kRecordTabEntrySize;
-    if (entry < 0 || entry + 1 >= format::kEntriesPerChunk || !inside(at, 4) || !inside(next, 4))
-        fail("no entry " + std::to_string(entry) + " and next of table '" + tableName + "'");
-    format::PutI32(image + at, format::GetI32(image + next));
+    change(image, format::GetI32(image + header + format::kHdrFirstChunk), inside, fail);
     std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
     database.SetConnected(connected);
+}
+
+}  // namespace
+
+void PutRecordOnTheNext(vesk::TVeskDatabase& database, const std::string& tableName,
+                        std::int32_t entry) {
+    namespace format = vesk::format;
+    ChangeFirstChunk(
+        database, tableName,
+        [&](std::uint8_t* image, std::int64_t chunk, const auto& inside, const auto& fail) {
+            const std::int64_t at = chunk + 4 + std::int64_t{entry} * format::kRecordTabEntrySize;
+            const std::int64_t next = at + format::kRecordTabEntrySize;
+            if (entry < 0 || entry + 1 >= format::kEntriesPerChunk || !inside(at, 4) ||
+                !inside(next, 4))
+                fail("no entry " + std::to_string(entry) + " and next of table '" + tableName +
+                     "'");
+            format::PutI32(image + at, format::GetI32(image + next));
+        });
+}
+
+void LinkPastTheCount(vesk::TVeskDatabase& database, const std::string& tableName) {
+    ChangeFirstChunk(
+        database, tableName,
+        [&](std::uint8_t* image, std::int64_t chunk, const auto& inside, const auto& fail) {
+            if (!inside(chunk, 4))
+                fail("no record-tab chunk of table '" + tableName + "'");
+            vesk::format::PutI32(image + chunk, static_cast<std::int32_t>(chunk));
+        });
 }
 
 std::string CheckedProblems(const std::string& file) {

@@ -26,6 +26,11 @@ void LoseFileEnd(vesk::TVeskDatabase& database, std::uintmax_t bytes);
 // next one in its first record-tab chunk.
 void PutRecordOnTheNext(vesk::TVeskDatabase& database, const std::string& tableName,
                         std::int32_t entry);
+// The link of the first record-tab chunk of table `tableName` (of fewer than 1024 entries)
+// names that chunk itself, as a stray write sets it: the chain runs on past the entries the
+// header counts, and the table no longer tells how many rows it held. Disconnected meanwhile
+// and thrown as PutRecordOnTheNext.
+void LinkPastTheCount(vesk::TVeskDatabase& database, const std::string& tableName);
 
 // What `vesk check` names in `file`, one problem a line; "" when the file is sound.
 std::string CheckedProblems(const std::string& file);

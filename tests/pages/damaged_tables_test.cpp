@@ -707,6 +707,32 @@ TEST_F(DamagedTables, TheOptionsDialogSavesTheRestWhenTheUserKeepsADamagedList) 
     EXPECT_EQ(Copies(), std::vector<std::string>{});
 }
 
+// The link after the ASCII extensions' only record-tab chunk damaged: both rows still read
+// whole, but the list no longer tells how many it held, so the Options dialog's OK asks before
+// it writes the list again, as for rows known to be dropped.
+TEST_F(DamagedTables, TheOptionsDialogAsksWhereTheListNoLongerTellsHowManyRowsItHeld) {
+    StoreSite(2121);
+    AddRow(*dm->Tascext, {{"ext", "TXT"}, {"tf", "True"}});
+    AddRow(*dm->Tascext, {{"ext", "HTM"}, {"tf", "True"}});
+    shared::testing::LinkPastTheCount(*dm->VeskDatabase1, "ascext");
+    const std::string file = folder_ + "all.dat";
+    const std::string damaged = ReadFileBytes(file);
+
+    TForm1& form = ShowForm();
+    ui::ScriptedUi boxes(ui::GtestFailure());
+    boxes.AnswerMessage(ui::mrNo);
+    driver_.Next([](QDialog& dialog) { ui::ClickButton(dialog, "Button3"); });
+    form.SpeedButton1Click();
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_EQ(boxes.Calls()[0].text, shared::QuestionText("ascext", 2, 0, file, true));
+    EXPECT_EQ(form.LastErrorText(), shared::DeclinedText("ascext"));
+    EXPECT_EQ(Copies(), std::vector<std::string>{});
+    const std::string problems = shared::testing::CheckedProblems(file);
+    EXPECT_NE(problems.find("table 'ascext': record tab: the chunk chain runs on"),
+              std::string::npos)
+        << problems;
+}
+
 // A write of the same list while its question is open (another page's queue run, say) is not
 // asked a second time: it is not written, and says why.
 TEST_F(DamagedTables, AWriteWhileTheQuestionIsOpenIsNotAskedAgain) {
