@@ -4,6 +4,7 @@
 #include <iterator>
 #include <limits>
 #include <numeric>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -58,9 +59,9 @@ struct TClaim {
     std::int64_t at = 0, end = 0;
     std::int32_t table = 0;
     TStructureKind kind = TStructureKind::Header;
-    std::int32_t number = 0;  // a record's or area's entry; a chunk's place in its chain
-    std::int32_t part = -1;   // an area's blob field (-1 for a record); a chunk's index
-    int edges = 0;
+    std::int32_t number = 0;             // a record's or area's entry; a chunk's place in its chain
+    std::int32_t part = -1;              // an area's blob field (-1 for a record); a chunk's index
+    std::int64_t runAt = 0, runEnd = 0;  // a record's run's extent; the structure's otherwise
 
     bool Fixed() const {
         return kind != TStructureKind::Record && kind != TStructureKind::BlobArea;
@@ -71,28 +72,26 @@ struct TClaim {
 // lies past the end, from the table tab): headers, chunks, records (one by one) and blob areas.
 std::vector<TClaim> DeclaredClaims(TVeskDBFileIO& file) {
     const TStructureMap& map = file.Structures();
-    const TStructureEdges edges = map.Edges(file.FileSize());
     std::vector<TClaim> claims;
     const std::uint8_t* tab = file.TableTabCopy().data();
     for (std::int32_t t = 0; t < file.TableCount(); ++t) {
         const TTableStructures* structures = map.Find(t);
         if (structures == nullptr) {
             const std::int64_t header = GetI32(tab + format::kTabOffsets + 4 * t);
-            claims.push_back(
-                {header, header + format::kTableHeaderSize, t, TStructureKind::Header, 0, -1, 0});
+            const std::int64_t end = header + format::kTableHeaderSize;
+            claims.push_back({header, end, t, TStructureKind::Header, 0, -1, header, end});
             continue;
         }
         for (const TStructure& s : structures->Structures()) {
-            const int met = edges.Met(s.at, s.end);
             if (s.kind == TStructureKind::Record) {
                 // A run one record at a time: one of them on a chunk takes no other's place.
                 const std::int64_t size = (s.end - s.at) / std::max(s.count, 1);
                 for (std::int32_t k = 0; k < s.count; ++k)
-                    claims.push_back(
-                        {s.at + k * size, s.at + (k + 1) * size, t, s.kind, s.number + k, -1, met});
+                    claims.push_back({s.at + k * size, s.at + (k + 1) * size, t, s.kind,
+                                      s.number + k, -1, s.at, s.end});
             } else if (s.kind != TStructureKind::LostEnd) {
                 claims.push_back({s.at, s.end, t, s.kind, s.number,
-                                  s.kind == TStructureKind::Header ? -1 : s.part, met});
+                                  s.kind == TStructureKind::Header ? -1 : s.part, s.at, s.end});
             }
         }
     }
@@ -102,23 +101,41 @@ std::vector<TClaim> DeclaredClaims(TVeskDBFileIO& file) {
 // Of claims that share bytes, those told misplaced by the rule of structure_edges.h (a claim's
 // edges are its run's, not the single record's). Where both meet as many, neither is told. One pass
 // over the claims sorted, with those still open at each start: a handful even where damage stacks
-// them.
-std::vector<bool> MisplacedClaims(const std::vector<TClaim>& claims) {
+// them. The edges are found only where two claims share bytes.
+std::vector<bool> MisplacedClaims(const std::vector<TClaim>& claims, const TStructureMap& map,
+                                  std::int64_t fileSize) {
+    std::optional<TStructureEdges> found;
+    const auto met = [&](const TClaim& claim) {
+        if (!found)
+            found = map.Edges(fileSize);
+        return found->Met(claim.runAt, claim.runEnd);
+    };
+    // The claims come table by table, each table's in file order: merged, not sorted whole.
     std::vector<size_t> byPlace(claims.size());
     std::iota(byPlace.begin(), byPlace.end(), size_t{0});
-    std::sort(byPlace.begin(), byPlace.end(),
-              [&](size_t a, size_t b) { return claims[a].at < claims[b].at; });
+    const auto before = [&](size_t a, size_t b) { return claims[a].at < claims[b].at; };
+    std::vector<size_t> runs = {0};
+    for (size_t c = 1; c < claims.size(); ++c)
+        if (claims[c].table != claims[c - 1].table || claims[c].at < claims[c - 1].at)
+            runs.push_back(c);
+    runs.push_back(claims.size());
+    for (size_t width = 1; width + 1 < runs.size(); width *= 2)
+        for (size_t r = 0; r + width + 1 < runs.size(); r += 2 * width) {
+            const size_t last = std::min(r + 2 * width, runs.size() - 1);
+            std::inplace_merge(byPlace.begin() + static_cast<std::ptrdiff_t>(runs[r]),
+                               byPlace.begin() + static_cast<std::ptrdiff_t>(runs[r + width]),
+                               byPlace.begin() + static_cast<std::ptrdiff_t>(runs[last]), before);
+        }
     std::vector<bool> misplaced(claims.size(), false);
     std::vector<size_t> open;
     for (const size_t c : byPlace) {
         const TClaim& claim = claims[c];
         std::erase_if(open, [&](size_t o) { return claims[o].end <= claim.at; });
         for (const size_t o : open) {
-            if (ToldMisplaced(claims[o].edges, claims[o].kind == TStructureKind::Header,
-                              claim.edges))
+            const int edges = met(claim), otherEdges = met(claims[o]);
+            if (ToldMisplaced(otherEdges, claims[o].kind == TStructureKind::Header, edges))
                 misplaced[o] = true;
-            else if (ToldMisplaced(claim.edges, claim.kind == TStructureKind::Header,
-                                   claims[o].edges))
+            else if (ToldMisplaced(edges, claim.kind == TStructureKind::Header, otherEdges))
                 misplaced[c] = true;
         }
         if (claim.end > claim.at)
@@ -351,14 +368,16 @@ void ReadSalvagedRows(TVeskTableIO& table, std::int32_t tableNo, TSalvageResult&
     const TStructureMap& map = file.Structures();
     const std::int64_t fileSize = file.FileSize();
     const std::vector<TClaim> claims = DeclaredClaims(file);
-    TExtents all;
+    // Only what reaches past the end can carry the lost tail on.
+    TExtents pastEnd;
     for (const TClaim& claim : claims)
-        all.emplace_back(claim.at, claim.end);
-    const std::int64_t tailEnd = LostTailEnd(std::move(all), fileSize);
+        if (claim.end > fileSize)
+            pastEnd.emplace_back(claim.at, claim.end);
+    const std::int64_t tailEnd = LostTailEnd(std::move(pastEnd), fileSize);
     // Of two structures that claim the same bytes, the one that lies across its neighbours'
     // edges was put there by a damaged link, offset or size (structure_edges.h): it takes no
     // other's place.
-    std::vector<bool> misplaced = MisplacedClaims(claims);
+    std::vector<bool> misplaced = MisplacedClaims(claims, map, fileSize);
     // Then the file's own structures (headers, chunks) decide: a record or blob area on one of
     // them is the damaged one (its offset, or a size), and takes no other row's place; where
     // two chunks or headers share bytes, the entries there are not read as they were written.
