@@ -299,7 +299,8 @@ class TVeskDBFileIO : public TDataProcessOwner {
                         std::vector<std::int32_t>& chunkOffsets);
     // Follows a chain of count entries of entrySize bytes from firstChunk, handing the entries
     // of each chunk to take as they are read (an empty take reads only the links, checking
-    // that each chunk's used part is in the file); the damage error names what.
+    // that each chunk's used part is in the file); the damage error names what. A last chunk
+    // whose link runs on past the counted entries is damage (row_rule.h, LastLink).
     void ReadChunkChain(std::int32_t firstChunk, std::int32_t count, std::int32_t entrySize,
                         const std::string& what,
                         const std::function<void(const std::uint8_t*, std::int32_t)>& take,

@@ -19,8 +19,10 @@
 // Beside it lies the note of the parts held for rows left out: where a table written again from
 // its readable rows (table_rewrite.h) left out a row whose bytes lie on another table's
 // structure, those shared bytes are held, so that the other table's row on them still counts as
-// lying on a lost part and is never read as sound from bytes that were not its own. Readers take
-// both notes alike; only the lost end cuts short the bytes a damaged table may call its own
+// lying on a lost part and is never read as sound from bytes that were not its own. A held part
+// may also be one byte of a structure the rewrite dropped, beside an edge another table's record
+// needs to tell its claim from a damaged one (structure_map.h, EdgesToKeep). Readers take both
+// notes alike; only the lost end cuts short the bytes a damaged table may call its own
 // (table_salvage.h), and only a rewrite changes the held parts.
 //
 // A damaged note of held parts would let a reader take another table's old bytes for a row, so

@@ -16,10 +16,12 @@
 // parts), so that the other table's row on them still lies on a lost part; it stays refused,
 // its salvage read still leaves that row out, and its own rewrite drops it. A row the other
 // table reads now (where the file settles that the bytes are its own) is not held, and it reads
-// it afterwards as well. A rewrite never changes which rows another table reads: not one fewer,
-// not one more. The new held parts are noted before the header, the parts no table lies on any
-// more after it, through the same undo log: a kill leaves the old state or the new one (with at
-// most parts held that nothing lies on). No other table's byte is written.
+// it afterwards as well; so that it still does, one byte of the old structures beside each edge
+// by which the file settles such a claim stays held as well (TStructureMap::EdgesToKeep). A
+// rewrite never changes which rows another table reads: not one fewer, not one more. The new held
+// parts are noted before the header, the parts no table lies on any more after it, through the same
+// undo log: a kill leaves the old state or the new one (with at most parts held that nothing lies
+// on). No other table's byte is written.
 //
 // Errors: "Table '%s' not found" (unless RefuseNamelessTables, table_io.h, throws); the header's
 // damage (EDatabaseDamaged: a table without a
