@@ -635,6 +635,23 @@ TEST_F(OnDisk, AHeaderTheFileLostRefusesItsTableAlone) {
     }
 }
 
+// A table name that breaks the naming rule is the damage of that table alone: the database
+// connects, the other table reads and takes writes, and the table is refused, naming the byte.
+TEST_F(OnDisk, ADamagedTableNameRefusesItsTableAlone) {
+    Fixture fixture;
+    fixture.image.bytes[static_cast<size_t>(fixture.other.Header + 2)] = 0x0B;
+    fixture.image.WriteTo(path_);
+    Connected connected(path_);
+    EXPECT_EQ(connected.database.GetTableNames(), (std::vector<std::string>{"proxy", ""}));
+    const std::string refused = ErrorOf([&] { connected.FirstColumn("other"); });
+    EXPECT_EQ(refused, "Database file '" + path_ +
+                           "' is damaged: the name 'ot\\x0Ber' of table 1 holds the byte \\x0B")
+        << refused;
+    EXPECT_EQ(connected.FirstColumn("proxy").size(), 3u);
+    connected.Append("proxy", 77);
+    EXPECT_EQ(connected.FirstColumn("proxy").size(), 4u);
+}
+
 // A cut inside a record keeps what the file still holds of it: an entry whose record offset
 // survived without its deleted flag, and a blob descriptor whose offset and stored size
 // survived without its allocated size, still declare their record and the stored bytes of

@@ -509,8 +509,19 @@ void TVeskDBFileIO::GetTableNames(std::vector<std::string>& list) {
         RefreshLostEnd();
     } catch (const EDatabaseDamaged&) {
     }
-    for (std::int32_t i = 0; i < TableCount(); ++i)
-        list.push_back(ReadTableName(i));
+    std::vector<std::uint8_t> header(format::kTableHeaderSize);
+    for (std::int32_t i = 0; i < TableCount(); ++i) {
+        if (HeaderLost(i)) {
+            list.push_back(StoredTableName(i));
+            continue;
+        }
+        ReadTableHeader(i, header.data());
+        // A damaged name costs its own table alone: no other table is refused for it.
+        list.push_back(
+            StoredNameProblem(header.data() + format::kHdrName, format::kNameSize).empty()
+                ? TableNameOf(header.data())
+                : std::string());
+    }
 }
 
 std::string TVeskDBFileIO::ReadTableName(std::int32_t tableNo) {

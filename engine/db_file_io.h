@@ -158,11 +158,12 @@ class TVeskDBFileIO : public TDataProcessOwner {
     // The names of all tables in table-number order (the list is cleared first). A table whose
     // header the file lost (HeaderLost; the note of lost parts is read first) gets what is left
     // of its name (StoredTableName), an empty text where nothing is. A name in a header the
-    // file holds that breaks the naming rule is damage.
+    // file holds that breaks the naming rule is that table's damage alone: it gets an empty
+    // text too, and ReadTableName names the damage (RefuseNamelessTables, table_io.h).
     void GetTableNames(std::vector<std::string>& list);
-    // The name of table tableNo as GetTableNames gives it (read the note of lost parts first):
-    // what is left of it for a header the file lost, else the header's name; a name that breaks
-    // the naming rule is damage. Throws as TableHeaderPos and ReadTableHeader.
+    // The name of table tableNo (read the note of lost parts first): what is left of it for a
+    // header the file lost, else the header's name; a name that breaks the naming rule is
+    // damage. Throws as TableHeaderPos and ReadTableHeader.
     std::string ReadTableName(std::int32_t tableNo);
 
     // Reads up to count bytes at position; returns the bytes read (short at the end of the

@@ -45,8 +45,12 @@ void RefuseNamelessTables(TTableIOOwner& owner) {
     std::string lost;
     for (size_t t = 0; t < names.size(); ++t) {
         const auto tableNo = static_cast<std::int32_t>(t);
-        if (!names[t].empty() || !file.HeaderLost(tableNo))
+        if (!names[t].empty())
             continue;
+        if (!file.HeaderLost(tableNo)) {
+            file.ReadTableName(tableNo);  // a name that breaks the naming rule: told here
+            continue;
+        }
         const std::int64_t at = file.TableHeaderPos(tableNo);
         const std::string where = file.Structures().LostPartOn(at, at + format::kTableHeaderSize);
         lost += (lost.empty() ? "" : "; ") + HeaderName(names, tableNo) + " lies " +
