@@ -149,22 +149,59 @@ void AddBytesReadNow(TVeskTableIO& table, std::int32_t otherNo, TFileRanges& rea
                 read.emplace_back(s.at, DataEnd(s));
 }
 
+// Which of the table's record-tab entries are kept rows.
+std::vector<bool> KeptEntries(TVeskTableIO& table) {
+    std::vector<bool> isKept(table.RecordTabEntries().size(), false);
+    for (const TRecordItem& row : table.GetRecordList(0))
+        if (static_cast<size_t>(row.EntryNo) < isKept.size())
+            isKept[static_cast<size_t>(row.EntryNo)] = true;
+    return isKept;
+}
+
+bool IsKept(const std::vector<bool>& isKept, std::int32_t entry) {
+    return entry >= 0 && static_cast<size_t>(entry) < isKept.size() &&
+           isKept[static_cast<size_t>(entry)];
+}
+
 // The extents of the records and blob areas of the kept rows, which stay where they are.
 TFileRanges KeptExtents(TVeskTableIO& table, std::int32_t tableNo) {
     TFileRanges kept;
-    std::vector<bool> isKept(table.RecordTabEntries().size(), false);
-    for (const TRecordItem& row : table.GetRecordList(0)) {
+    for (const TRecordItem& row : table.GetRecordList(0))
         kept.emplace_back(row.RecordOffset, std::int64_t{row.RecordOffset} + table.RecordSize());
-        if (static_cast<size_t>(row.EntryNo) < isKept.size())
-            isKept[static_cast<size_t>(row.EntryNo)] = true;
-    }
+    const std::vector<bool> isKept = KeptEntries(table);
     if (const TTableStructures* own = table.Owner().FileIO().Structures().Find(tableNo))
         for (const TStructure& s : own->Structures())
-            if (s.kind == TStructureKind::BlobArea &&
-                static_cast<size_t>(s.number) < isKept.size() &&
-                isKept[static_cast<size_t>(s.number)])
+            if (s.kind == TStructureKind::BlobArea && IsKept(isKept, s.number))
                 kept.emplace_back(s.at, s.end);
     return kept;
+}
+
+// What the table declared but no longer will, past its header, one range per structure: its
+// old chunks, and the records and blob areas of the rows left out. A kept row stays where it
+// is, with whatever another table's damaged offset put on it: nothing is held for that.
+TFileRanges DroppedExtents(TVeskTableIO& table, std::int32_t tableNo) {
+    TFileRanges dropped;
+    const TTableStructures* old = table.Owner().FileIO().Structures().Find(tableNo);
+    if (old == nullptr)
+        return dropped;
+    const std::vector<bool> isKept = KeptEntries(table);
+    for (const TStructure& s : old->Structures()) {
+        if (s.kind == TStructureKind::Header ||
+            (s.kind == TStructureKind::BlobArea && IsKept(isKept, s.number)))
+            continue;
+        if (s.kind != TStructureKind::Record) {
+            dropped.emplace_back(s.at, s.end);
+            continue;
+        }
+        // A run of records, one after the other: those of the rows left out.
+        const std::int32_t count = std::max(s.count, 1);
+        const std::int64_t size = (s.end - s.at) / count;
+        for (std::int32_t k = 0; k < count; ++k)
+            if (!IsKept(isKept, s.number + k))
+                dropped.emplace_back(s.at + k * size,
+                                     k + 1 < count ? s.at + (k + 1) * size : s.end);
+    }
+    return dropped;
 }
 
 // The parts to hold when table tableNo is written again (see the header): the bytes its old
@@ -215,17 +252,11 @@ TSalvageResult RewriteDamagedTable(TVeskTableIO& shared) {
     table.LoadSalvagedLocked(tableNo, result);
     if (!result.Damaged)
         return result;
-    // What the table declared but no longer will, past its header: its old chunks, and the
-    // records and blob areas of the rows left out (a kept row's bytes lie on no other table's).
-    // Where they lie on another table's structure, that table's row there was not readable
-    // (its salvage read leaves it out): the bytes stay held, or the rewrite would make them
-    // that table's alone and it would read as sound with a row made of this table's old bytes.
-    TFileRanges declared;
-    if (const TTableStructures* old = file.Structures().Find(tableNo); old != nullptr)
-        for (const TStructure& s : old->Structures())
-            if (s.kind != TStructureKind::Header)
-                declared.emplace_back(s.at, s.end);
-    const TFileRanges held = PartsToHoldFor(table, tableNo, declared);
+    // Where what the table no longer declares lies on another table's structure, that table's
+    // row there was not readable (its salvage read leaves it out): the bytes stay held, or the
+    // rewrite would make them that table's alone and it would read as sound with a row made of
+    // this table's old bytes.
+    const TFileRanges held = PartsToHoldFor(table, tableNo, DroppedExtents(table, tableNo));
     // Until the header is written, the parts this table's old structures lie on stay held as
     // well: the new parts go in before it, the parts no longer needed go after it, so that a
     // kill in between leaves the old state or the new one (with held bytes no structure lies

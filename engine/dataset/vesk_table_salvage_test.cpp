@@ -569,6 +569,32 @@ TEST_F(TableSalvage, ARecordMovedAcrossItsNeighboursEdgesCostsTheTableItLandsOnN
     EXPECT_EQ(ErrorOf([&] { Opened("site").Close(); }), "no error");
 }
 
+// As above, and the notes table refused for a row of its own: writing notes again keeps its
+// row whose record the moved site record lies on where it is, and holds nothing for that site
+// record (the site table's readable rows tell it apart already): notes reads as sound after.
+TEST_F(TableSalvage, ARewriteHoldsNothingForAnotherTablesRecordOnAKeptRow) {
+    AddNotes({8, 9});
+    Damage([](std::vector<std::uint8_t>& bytes) {
+        format::PutI32(bytes.data() + EntryAt(bytes, 0, 2),
+                       static_cast<std::int32_t>(RecordAt(bytes, 2, 0)));
+        format::PutI32(bytes.data() + EntryAt(bytes, 2, 2), 2000000000);
+    });
+    const auto [notesRead, tags] = Salvaged("notes", "tag");
+    EXPECT_EQ(tags, (std::vector<std::string>{"7", "8"}));
+    EXPECT_EQ(notesRead.LeftOut, 1);
+    TSalvageResult written;
+    EXPECT_EQ(ErrorOf([&] { written = Table("notes", "").RewriteDamaged(); }), "no error");
+    EXPECT_EQ(written.Kept, 2);
+    Reconnect();
+    EXPECT_EQ(NotesTags(), (std::vector<std::string>{"7", "8"}));
+    EXPECT_EQ(format::GetI32(testing_bytes::FileBytes(path_).data() + kHeldPartsAt + 8), 0);
+    EXPECT_EQ(Salvaged("site", "name").second, (std::vector<std::string>{"e", "b", "a", "c"}));
+    EXPECT_EQ(Table("site", "pk").RewriteDamaged().Kept, 4);
+    Reconnect();
+    EXPECT_EQ(NotesTags(), (std::vector<std::string>{"7", "8"}));
+    EXPECT_EQ(ErrorOf([&] { Opened("site").Close(); }), "no error");
+}
+
 // Rows appended in turn: plain "p1", site "f", ci "c1", site "g". The ci row's offset moved back
 // by 3 bytes lies on the end of "f", and only the end of "p1" before "f" tells which of the two
 // was moved. Writing plain again without "p1" (a deleted flag of 4) keeps that edge: the site
