@@ -272,7 +272,7 @@ void TTableStructures::AddBlobArea(std::int32_t entryNo, std::int32_t fieldNo, s
     const std::int32_t contentBytes =
         !live ? 0 : (offset + stored != end ? static_cast<std::int32_t>(stored) : -1);
     Add({offset, end, entryNo, 1, static_cast<std::int16_t>(fieldNo), TStructureKind::BlobArea,
-         contentBytes});
+         contentBytes, live && stored == 0});
 }
 
 const std::vector<TStructure>& TTableStructures::Structures() const {
@@ -443,6 +443,14 @@ TFileRanges TStructureMap::PartsToHold(std::int32_t tableNo, const TFileRanges& 
     }
     // Each other structure is looked up among the left-out ranges, not compared with each.
     const TFileRanges out = Joined(std::move(leftOut));
+    // The table's old chunks, which the rewrite drops, and the headers and chunks that stay.
+    TFileRanges ownChunks;
+    if (const TTableStructures* own = Find(tableNo))
+        for (const TStructure& s : own->Structures())
+            if (s.kind == TStructureKind::RecordChunk || s.kind == TStructureKind::IndexChunk)
+                ownChunks.emplace_back(s.at, s.end);
+    ownChunks = Joined(std::move(ownChunks));
+    const TFileRanges lasting = ownChunks.empty() ? fixed : Without(fixed, ownChunks);
     TFileRanges parts;
     std::vector<bool> lainOn(held_.size(), false);
     for (const auto& [otherNo, table] : tables_) {
@@ -451,9 +459,13 @@ TFileRanges TStructureMap::PartsToHold(std::int32_t tableNo, const TFileRanges& 
         for (const TStructure& s : table.Structures()) {
             // A left-out row on another table's header or chunk was the damaged one: that
             // structure is the other table's, and nothing of it need be held; nor is anything
-            // held for another table's record or blob area that lies on one itself.
-            if (Fixed(s) || FirstMet(fixed, s.at, s.end) != nullptr)
+            // held for another table's record or blob area that lies on one that stays.
+            if (Fixed(s) || FirstMet(lasting, s.at, s.end) != nullptr)
                 continue;
+            // One that lies on an old chunk of this table alone was put there by a damaged
+            // offset: once the chunk is gone nothing would tell, and its table would read the
+            // dead bytes as a row. The bytes it shares with the chunk stay held.
+            AddSharedBytes(ownChunks, s.at, s.end, parts);
             AddSharedBytes(out, s.at, s.end, parts);
             MarkMet(held_, s.at, s.end, lainOn);
             MarkEdgeKept(s, tableNo, lainOn);
@@ -475,9 +487,20 @@ std::int64_t TStructureMap::MaxEnd() const {
     return end;
 }
 
+std::int64_t TStructureMap::TailEnd(std::int64_t fileSize) const {
+    TFileRanges pastEnd;
+    for (const auto& [tableNo, table] : tables_)
+        if (tableNo != kLostEndTable && table.MaxEnd() > fileSize)
+            for (const TStructure& s : table.Structures())
+                if (s.end > fileSize)
+                    pastEnd.emplace_back(s.at, s.end);
+    return LostTailEnd(std::move(pastEnd), fileSize);
+}
+
 TFileRanges TStructureMap::ReservedPast(std::int64_t fileSize, std::int32_t replacedTable) const {
     TFileRanges reserved;
     const TLazyEdges edges(*this, fileSize);
+    const std::int64_t tailEnd = MaxEnd() > fileSize ? TailEnd(fileSize) : fileSize;
     std::int64_t reach = fileSize;  // of the structures that are reserved
     for (const auto& [tableNo, table] : tables_) {
         if (tableNo == kLostEndTable || table.MaxEnd() <= fileSize)
@@ -495,7 +518,8 @@ TFileRanges TStructureMap::ReservedPast(std::int64_t fileSize, std::int32_t repl
             // bytes): no new chunk of that table may take those bytes.
             const bool stays = tableNo == replacedTable && s.kind == TStructureKind::BlobArea &&
                                s.at < fileSize && DataEnd(s) <= fileSize;
-            if ((tableNo != replacedTable || stays) && !ToldMisplacedBy(s, edges))
+            if ((tableNo != replacedTable || stays) && !EmptyValueApart(s, fileSize, tailEnd) &&
+                !ToldMisplacedBy(s, edges))
                 reserved.emplace_back(s.at, s.end);
         }
     }
@@ -644,7 +668,14 @@ std::string TStructureMap::LostContentOf(std::int32_t tableNo, std::int64_t file
     if (table == nullptr || tableNo == kLostEndTable)
         return {};
     const bool nothingLost = table->MaxEnd() <= fileSize && lostOrHeld_.empty();
+    std::optional<std::int64_t> tailEnd;  // found once, where an empty value's area asks
     for (const TStructure& s : table->Structures()) {
+        if (s.emptyValue && s.at > fileSize) {
+            if (!tailEnd)
+                tailEnd = TailEnd(fileSize);
+            if (EmptyValueApart(s, fileSize, *tailEnd))
+                return table->Describe(s, s.at) + " lies beyond the end of the file";
+        }
         if (!HoldsContents(s))
             continue;
         // The first byte past the end, or on the part, is the one named.

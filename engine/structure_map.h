@@ -64,6 +64,9 @@ struct TStructure {
     // 0 for a deleted record (run), the area of a deleted row or of an empty value; -1 for all
     // of them.
     std::int32_t contentBytes = -1;
+    // The area of a live row's empty value (a stored size of 0): it needs none of its bytes,
+    // but it lies where a writer put it, in the file or on the end the file lost.
+    bool emptyValue = false;
 };
 
 // One past the bytes whose contents the structure gives (see contentBytes).
@@ -173,8 +176,11 @@ class TStructureMap {
     // The parts to hold when table tableNo is written again from its kept rows: the bytes its
     // left-out rows' contents (its live records and blob areas that are not kept, given as
     // [from, to) each, but those on a header or chunk: FixedExtents) share with another table's
-    // record or blob area that lies on none itself, and the held parts another table's
-    // structure still lies on, or meets where that edge tells (EdgesToKeep). Sorted and joined.
+    // record or blob area that lies on none itself; the bytes of its old chunks that another
+    // table's record or blob area lies on, where that lies on no header or chunk that stays
+    // (once the chunk is gone, nothing would tell that record misplaced); and the held parts
+    // another table's structure still lies on, or meets where that edge tells (EdgesToKeep).
+    // Sorted and joined.
     // Costs a bisection per structure of the other tables.
     // One that lies across its neighbours' edges on a structure that meets more of them
     // (ToldMisplaced; fileSize is the file's size now) holds nothing either.
@@ -201,13 +207,23 @@ class TStructureMap {
 
     // The end of the structure reaching furthest.
     std::int64_t MaxEnd() const;
+    // Where the end the file lost ends (LostTailEnd, file_ranges.h), from the extents of every
+    // table's structures: fileSize when nothing reaches past it, or only what a damaged offset,
+    // link or size put there apart from it.
+    std::int64_t TailEnd(std::int64_t fileSize) const;
+    // Whether s is the area of a live row's empty value that lies past fileSize apart from the
+    // end the file lost (tailEnd, TailEnd): no writer puts one there, a damaged offset did.
+    static bool EmptyValueApart(const TStructure& s, std::int64_t fileSize, std::int64_t tailEnd) {
+        return s.emptyValue && s.at > fileSize && s.at >= tailEnd;
+    }
     // Where no new structure may go past fileSize: the whole extent of every structure that
     // reaches past it, and of every noted part as far as those structures reach, sorted and
     // joined. Cheap when nothing reaches past it.
     // The structures of replacedTable, which a rewrite is replacing (table_rewrite.h), are left
     // out: the new ones may take their bytes, but for the padding past the end of a blob area
     // whose stored bytes are in the file (a kept row stays where it is); so is one told
-    // misplaced (ToldMisplaced).
+    // misplaced (ToldMisplaced), and an empty value's area a damaged offset put there
+    // (EmptyValueApart).
     TFileRanges ReservedPast(std::int64_t fileSize, std::int32_t replacedTable = kNoTable) const;
     // The structure whose extent holds the byte at, described; empty when none does.
     std::string StructureAt(std::int64_t at) const;
@@ -237,9 +253,10 @@ class TStructureMap {
     // the lost end (fileSize where it reaches past it from inside), or -1 when none does.
     std::int64_t FirstLostContent(std::int32_t tableNo, std::int64_t fileSize) const;
     // The first structure of table tableNo whose contents lie past fileSize or on a noted part,
-    // or reach past its own extent (a blob area whose sizes disagree): "<structure> lies beyond
-    // the end of the file", "<structure> lies on <part>" or "<structure> gives more stored
-    // bytes than its area holds"; empty when there is none.
+    // or reach past its own extent (a blob area whose sizes disagree), or the area of an empty
+    // value a damaged offset put past the end (EmptyValueApart): "<structure> lies beyond the
+    // end of the file", "<structure> lies on <part>" or "<structure> gives more stored bytes
+    // than its area holds"; empty when there is none.
     std::string LostContentOf(std::int32_t tableNo, std::int64_t fileSize) const;
     // Every header and chunk of the file, sorted and joined: what the file's own links
     // declare. A record or blob area that shares a byte with one of them was placed there by a

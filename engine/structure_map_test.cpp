@@ -163,8 +163,8 @@ TEST(StructureMap, WhatNoLiveRowNeedsIsNotLost) {
     const std::int64_t end = kFileSize;
     TTableStructures a(0, "a");
     a.AddRecord(0, end - 400, kRecordSize);
-    a.AddBlobArea(0, 1, end + 300, 0, 64);            // an empty value past the end
-    a.AddRecord(1, end + 100, kRecordSize, false);    // deleted, past the end
+    a.AddBlobArea(0, 1, end + 44, 0, 64);  // an empty value past the end, right after the next
+    a.AddRecord(1, end + 150, kRecordSize, false);    // deleted, past the end
     a.AddBlobArea(1, 1, end + 500, 100, 128, false);  // a deleted row's value
     a.AddBlobArea(2, 1, end - 20, 10, 64);            // stored bytes inside, padding past the end
     a.SetPartNames({}, {"k", "m", "n"});
@@ -173,10 +173,21 @@ TEST(StructureMap, WhatNoLiveRowNeedsIsNotLost) {
     EXPECT_EQ(map.LostContentOf(0, end), "");
     EXPECT_TRUE(map.PartsToNote(end).empty());
     // Yet none of them may be given to a new structure.
-    EXPECT_EQ(map.ReservedPast(end), (TFileRanges{{end - 20, end + 44},
-                                                  {end + 100, end + 200},
-                                                  {end + 300, end + 364},
-                                                  {end + 500, end + 628}}));
+    const TFileRanges reserved = {
+        {end - 20, end + 108}, {end + 150, end + 250}, {end + 500, end + 628}};
+    EXPECT_EQ(map.ReservedPast(end), reserved);
+    // An empty value's area past the end apart from what the file lost: no writer put it
+    // there, its offset is damaged. It is no reason to grow the file either.
+    TTableStructures c(2, "c");
+    c.AddBlobArea(0, 0, end + 1000, 0, 64);
+    c.SetPartNames({}, {"m"});
+    map.Set(std::move(c));
+    EXPECT_EQ(map.LostContentOf(2, end), "the blob area of field 'm' of entry 0 of table 'c' at " +
+                                             std::to_string(end + 1000) +
+                                             " lies beyond the end of the file");
+    EXPECT_EQ(map.ReservedPast(end), reserved);
+    EXPECT_TRUE(map.PartsToNote(end).empty());
+    map.Forget(2);
     // Stored bytes past the end are lost.
     TTableStructures b(1, "b");
     b.AddBlobArea(0, 0, end - 5, 10, 64);

@@ -467,6 +467,34 @@ void ReadSalvagedRows(TVeskTableIO& table, std::int32_t tableNo, TSalvageResult&
                (e % format::kEntriesPerChunk) * format::kRecordTabEntrySize;
     };
 
+    // The run of records (its extent) each of this table's entries' records lies in: its
+    // edges are the run's (structure_edges.h).
+    std::vector<std::pair<std::int64_t, std::int64_t>> runOf(entries.size(), {0, 0});
+    for (const TClaim& claim : claims)
+        if (claim.table == tableNo && claim.kind == TStructureKind::Record && claim.number >= 0 &&
+            static_cast<size_t>(claim.number) < runOf.size())
+            runOf[static_cast<size_t>(claim.number)] = {claim.runAt, claim.runEnd};
+    std::optional<TStructureEdges> edges;  // found where an entry asks
+    // A stray write that garbled an entry (a deleted flag neither 0 nor 1, a record in the
+    // file's fixed part or past its end) may run on into the low bytes of the next entry's
+    // offset, which then points a little off its record. Where that record meets none of its
+    // neighbours' edges, nothing in the file vouches for the offset, and the row is not read.
+    // (Appends place records in entry order: where the file lost the record before, it lost
+    // this one too.)
+    const auto offGarbled = [&](std::int64_t e) {
+        if (e % format::kEntriesPerChunk == 0)
+            return false;
+        const TRecordTabItem& before = entries[static_cast<size_t>(e - 1)];
+        if (DeletedFlagProblem(before.DeleteFlag).empty() &&
+            before.RecordOffset >= format::kFirstFreeAt &&
+            std::int64_t{before.RecordOffset} + recordSize <= fileSize)
+            return false;
+        if (!edges)
+            edges = map.Edges(fileSize);
+        const auto [runAt, runEnd] = runOf[static_cast<size_t>(e)];
+        return runEnd > runAt && edges->Met(runAt, runEnd) == 0;
+    };
+
     // Judges a live entry's row by the rule (row_rule.h): whole, gone with a part the file
     // lost, or damaged in the file.
     enum class TVerdict { Whole, Gone, Damaged };
@@ -482,7 +510,7 @@ void ReadSalvagedRows(TVeskTableIO& table, std::int32_t tableNo, TSalvageResult&
                        !inFile(at, at + format::kRecordTabEntrySize) ||
                        fixedShared.Meets(at, at + format::kRecordTabEntrySize) ||
                        !inFile(offset, recordEnd) || !own(offset, recordEnd) ||
-                       ownMisplaced.contains({static_cast<std::int32_t>(e), -1});
+                       ownMisplaced.contains({static_cast<std::int32_t>(e), -1}) || offGarbled(e);
         if (!placed || blobs.empty() || offset + recordSize > fileSize)
             return damaged ? TVerdict::Damaged : TVerdict::Whole;
         file.ReadExactUncached(record.data(), offset, recordSize, "a record");
@@ -501,10 +529,15 @@ void ReadSalvagedRows(TVeskTableIO& table, std::int32_t tableNo, TSalvageResult&
             }
             if (gone(area.offset, area.StoredEnd()))
                 return TVerdict::Gone;
-            // The stored bytes must be there; the padding is the area's all the same.
-            damaged = damaged || !inFile(area.offset, area.StoredEnd()) ||
-                      !own(area.offset, area.End()) ||
-                      ownMisplaced.contains({static_cast<std::int32_t>(e), blob.fieldNo});
+            // The stored bytes must be there; the padding is the area's all the same. An empty
+            // value needs no byte, but its area lies where a writer put it: in the file or on
+            // the end the file lost, never past the end apart from it (a damaged offset).
+            const bool emptyPast = area.stored == 0 && area.offset > fileSize && until >= fileSize;
+            damaged =
+                damaged ||
+                (emptyPast ? area.offset >= tailEnd : !inFile(area.offset, area.StoredEnd())) ||
+                !own(area.offset, area.End()) ||
+                ownMisplaced.contains({static_cast<std::int32_t>(e), blob.fieldNo});
         }
         if (damaged)
             return TVerdict::Damaged;

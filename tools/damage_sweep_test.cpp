@@ -703,9 +703,7 @@ std::vector<SweepParam> Params(Input input, const std::vector<std::int32_t>& sha
 // The sweeps that pass run in the suite. The others fail until the engine keeps a damaged
 // table's readable rows exact on every kind of damage; DISABLED_ keeps them out until then.
 INSTANTIATE_TEST_SUITE_P(AllDat, DamageSweep,
-                         ::testing::ValuesIn(Params(Input::AllDat, {0, 1, 2}, false)));
-INSTANTIATE_TEST_SUITE_P(DISABLED_AllDatRest, DamageSweep,
-                         ::testing::ValuesIn(Params(Input::AllDat, {}, true)));
+                         ::testing::ValuesIn(Params(Input::AllDat, {0, 1, 2}, true)));
 INSTANTIATE_TEST_SUITE_P(RowsInEveryTable, DamageSweep,
                          ::testing::ValuesIn(Params(Input::RowsInEveryTable, {0, 1, 2}, true)));
 INSTANTIATE_TEST_SUITE_P(FourTables, DamageSweep,

@@ -164,6 +164,30 @@ TEST_F(TableSalvage, EveryDamageOfARowRefusesItsTableAndLeavesOutThatRowAlone) {
          {"e", "b", "a", "c"},
          1,
          0},
+        // A stray write over entry 1 that runs on into the low byte of entry 2's offset: that
+        // record, moved onto bytes no structure declares any more, meets no neighbour's edge,
+        // and nothing vouches for it.
+        {"an entry garbled into the next one's offset",
+         [](std::vector<std::uint8_t>& bytes) {
+             format::PutI32(bytes.data() + EntryAt(bytes, 0, 1), 100);
+             format::PutI32(bytes.data() + EntryAt(bytes, 0, 2),
+                            static_cast<std::int32_t>(RecordAt(bytes, 0, 2) - 7));
+         },
+         "entry 1 of table 'site': record offset 100 lies in the file's fixed part",
+         {"e", "a", "c"},
+         2,
+         0},
+        {"a deleted flag garbled into the next entry's offset",
+         [](std::vector<std::uint8_t>& bytes) {
+             format::PutI32(bytes.data() + EntryAt(bytes, 0, 1), 0x7e000000);
+             bytes[static_cast<size_t>(EntryAt(bytes, 0, 1) + 4)] = 0x5c;
+             format::PutI32(bytes.data() + EntryAt(bytes, 0, 2),
+                            static_cast<std::int32_t>(RecordAt(bytes, 0, 2) - 7));
+         },
+         "entry 1 of table 'site': deleted flag 92 is not 0 or 1",
+         {"e", "a", "c"},
+         2,
+         0},
         // The count lowered from 5 to 4: the fifth row, still linked by the indexes, is no
         // row the file lost.
         {"entry count lowered",
@@ -315,6 +339,14 @@ TEST_F(TableSalvage, ABlobDescriptorThatBreaksItsRuleOrLiesOnItsOwnRecordCostsIt
         {"allocated size off its rule",
          [](std::uint8_t* descriptor, std::int64_t) { format::PutI32(descriptor + 8, 0x01000040); },
          "do not match"},
+        // Offset and stored size damaged together: an empty value, its area where no writer
+        // puts one. The row is not read as if its memo had been empty.
+        {"empty value with its area past the end",
+         [](std::uint8_t* descriptor, std::int64_t) {
+             format::PutI32(descriptor, 0x01000000);
+             format::PutI32(descriptor + 4, 0);
+         },
+         "lies beyond the end of the file"},
     };
     const std::vector<std::uint8_t> sound = testing_bytes::FileBytes(path_);
     for (const Case& c : cases) {
@@ -593,6 +625,34 @@ TEST_F(TableSalvage, ARewriteHoldsNothingForAnotherTablesRecordOnAKeptRow) {
     Reconnect();
     EXPECT_EQ(NotesTags(), (std::vector<std::string>{"7", "8"}));
     EXPECT_EQ(ErrorOf([&] { Opened("site").Close(); }), "no error");
+}
+
+// A note's record offset damaged onto the site table's record-tab chunk, and site refused for a
+// row of its own. Writing site again drops that chunk; the bytes the note's record shares with
+// it stay held, so that notes does not read the dead chunk as a row: it stays refused until it
+// is written again itself, and then nothing is held.
+TEST_F(TableSalvage, ARecordOnAChunkARewriteDropsStaysOutOfItsTable) {
+    AddNotes({8});
+    Damage([](std::vector<std::uint8_t>& bytes) {
+        const std::int64_t chunk =
+            format::GetI32(bytes.data() + HeaderAt(bytes, 0) + format::kHdrFirstChunk);
+        format::PutI32(bytes.data() + EntryAt(bytes, 2, 1), static_cast<std::int32_t>(chunk + 8));
+        format::PutI32(bytes.data() + EntryAt(bytes, 0, 4), 2000000000);
+    });
+    EXPECT_EQ(ErrorOf([&] { NotesTags(); }).rfind("damaged: ", 0), 0u);
+    EXPECT_EQ(Salvaged("notes", "tag").second, (std::vector<std::string>{"7"}));
+    EXPECT_EQ(Table("site", "pk").RewriteDamaged().Kept, 4);
+    Reconnect();
+    const std::string refused = ErrorOf([&] { NotesTags(); });
+    EXPECT_NE(refused.find("lies on the part held for a row a rewrite left out"), std::string::npos)
+        << refused;
+    const auto [read, tags] = Salvaged("notes", "tag");
+    EXPECT_EQ(tags, (std::vector<std::string>{"7"}));
+    EXPECT_EQ(read.LeftOut, 1);
+    EXPECT_EQ(Table("notes", "").RewriteDamaged().Kept, 1);
+    Reconnect();
+    EXPECT_EQ(NotesTags(), (std::vector<std::string>{"7"}));
+    EXPECT_EQ(format::GetI32(testing_bytes::FileBytes(path_).data() + kHeldPartsAt + 8), 0);
 }
 
 // Rows appended in turn: plain "p1", site "f", ci "c1", site "g". The ci row's offset moved back

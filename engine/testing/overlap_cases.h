@@ -205,8 +205,8 @@ inline std::vector<OverlapCase> OverlapCases() {
          },
          {},
          [](const F&) { return std::string(); }},
-        {"an empty value's area past the end of the file",
-         [](F& f) { f.SetMemo(0, f.image.End() + 100, 0, 64); },
+        {"an empty value's area at the end of the file",
+         [](F& f) { f.SetMemo(0, f.image.End(), 0, 64); },
          {},
          [](const F&) { return std::string(); }},
         {"a deleted record past the end of the file",
@@ -222,6 +222,15 @@ inline std::vector<OverlapCase> OverlapCases() {
          },
          {},
          [](const F&) { return std::string(); }},
+        // An empty value needs no byte, but no writer puts its area past the end apart from
+        // what the file lost: its offset was damaged, and its sizes may have been as well.
+        {"an empty value's area past the end of the file, apart from it",
+         [](F& f) { f.SetMemo(0, f.image.End() + 100, 0, 64); },
+         {"proxy"},
+         [at](const F& f) {
+             return "the blob area of field 'memo' of entry 0 of table 'proxy'" +
+                    at(f.image.End() + 100) + " lies beyond the end of the file";
+         }},
         // A live value whose stored bytes the file lost: refused from the first read on.
         {"a value whose stored bytes the file lost",
          [](F& f) {
