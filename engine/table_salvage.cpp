@@ -157,13 +157,22 @@ TByteRanges Union(TExtents ranges) {
 // zeros alone was counted once. Bytes that are no chunk of the table (a damaged link) show
 // neither.
 // Whether the record tab no longer tells how many rows the table held: an entry count that is
-// negative or 0 beside a first chunk, or a last chunk (of those the chain gives, chunks) whose
-// link runs on past the counted entries (row_rule.h): the count, the link or the first chunk's
-// pointer was damaged, and entries read as deleted or past the count may have been live rows.
+// negative or 0 beside a first chunk, a first chunk where no writer puts one (tailEnd: where the
+// end the file lost ends), or a last chunk (of those the chain gives, chunks) whose link runs on
+// past the counted entries (row_rule.h): the count, the link or the first chunk's pointer was
+// damaged, and entries read as deleted or past the count may have been live rows.
 bool CountUntold(TVeskDBFileIO& file, const std::uint8_t* header,
-                 const std::vector<std::int32_t>& chunks, std::int64_t until) {
+                 const std::vector<std::int32_t>& chunks, std::int64_t until,
+                 std::int64_t tailEnd) {
     const std::int32_t count = GetI32(header + format::kHdrEntryCount);
-    if (count < 0 || (count == 0 && GetI32(header + format::kHdrFirstChunk) != 0))
+    const std::int64_t first = GetI32(header + format::kHdrFirstChunk);
+    if (count < 0 || (count == 0 && first != 0))
+        return true;
+    // A first chunk where no writer puts one (in the fixed part, or past the end apart from
+    // what the file lost): the header is damaged right beside its count, and no entry is left
+    // to check that count against.
+    if (count > 0 &&
+        (first < format::kFirstFreeAt || (first > file.FileSize() && first >= tailEnd)))
         return true;
     const std::int64_t needed =
         (std::int64_t{count} + format::kEntriesPerChunk - 1) / format::kEntriesPerChunk;
@@ -444,7 +453,7 @@ void ReadSalvagedRows(TVeskTableIO& table, std::int32_t tableNo, TSalvageResult&
     std::vector<TRecordTabItem> entries;
     std::vector<std::int32_t> chunks =
         DeclaredRecordTab(file, GetI32(h + format::kHdrFirstChunk), count, entries);
-    result.CountUntold = CountUntold(file, h, chunks, until);
+    result.CountUntold = CountUntold(file, h, chunks, until, tailEnd);
     if (static_cast<size_t>(ownTabEnd) < chunks.size()) {
         chunks.resize(static_cast<size_t>(ownTabEnd));
         entries.resize(std::min(entries.size(), chunks.size() * format::kEntriesPerChunk));

@@ -138,6 +138,15 @@ TEST_F(TableSalvage, EveryDamageOfARowRefusesItsTableAndLeavesOutThatRowAlone) {
             bytes[static_cast<size_t>(EntryAt(bytes, 0, 2) + 4)] = value;
         };
     };
+    // Garbles entry 1 and runs on into the low byte of entry 2's offset, which then points 7
+    // bytes before its record.
+    const auto runOnFromEntry1 = [](std::function<void(std::uint8_t*)> garble) {
+        return [garble](std::vector<std::uint8_t>& bytes) {
+            garble(bytes.data() + EntryAt(bytes, 0, 1));
+            format::PutI32(bytes.data() + EntryAt(bytes, 0, 2),
+                           static_cast<std::int32_t>(RecordAt(bytes, 0, 2) - 7));
+        };
+    };
     const std::vector<Case> cases = {
         // A flag that is neither live nor deleted tells neither: the row is not taken as
         // deleted without a word.
@@ -168,22 +177,16 @@ TEST_F(TableSalvage, EveryDamageOfARowRefusesItsTableAndLeavesOutThatRowAlone) {
         // record, moved onto bytes no structure declares any more, meets no neighbour's edge,
         // and nothing vouches for it.
         {"an entry garbled into the next one's offset",
-         [](std::vector<std::uint8_t>& bytes) {
-             format::PutI32(bytes.data() + EntryAt(bytes, 0, 1), 100);
-             format::PutI32(bytes.data() + EntryAt(bytes, 0, 2),
-                            static_cast<std::int32_t>(RecordAt(bytes, 0, 2) - 7));
-         },
+         runOnFromEntry1([](std::uint8_t* entry) { format::PutI32(entry, 100); }),
          "entry 1 of table 'site': record offset 100 lies in the file's fixed part",
          {"e", "a", "c"},
          2,
          0},
         {"a deleted flag garbled into the next entry's offset",
-         [](std::vector<std::uint8_t>& bytes) {
-             format::PutI32(bytes.data() + EntryAt(bytes, 0, 1), 0x7e000000);
-             bytes[static_cast<size_t>(EntryAt(bytes, 0, 1) + 4)] = 0x5c;
-             format::PutI32(bytes.data() + EntryAt(bytes, 0, 2),
-                            static_cast<std::int32_t>(RecordAt(bytes, 0, 2) - 7));
-         },
+         runOnFromEntry1([](std::uint8_t* entry) {
+             format::PutI32(entry, 0x7e000000);
+             entry[4] = 0x5c;
+         }),
          "entry 1 of table 'site': deleted flag 92 is not 0 or 1",
          {"e", "a", "c"},
          2,
@@ -767,6 +770,20 @@ TEST_F(TableSalvage, WhereTheRecordTabNoLongerTellsHowManyRowsItHeldTheReadSaysS
          [](std::vector<std::uint8_t>& bytes) {
              format::PutI32(bytes.data() + EntryAt(bytes, 0, 0) - 4,
                             static_cast<std::int32_t>(EntryAt(bytes, 2, 0) - 4));
+         },
+         true},
+        // The pointer beside the count damaged, and the count with it: no entry is left to
+        // check the count against.
+        {"a first chunk past the end, the count lowered",
+         [](std::vector<std::uint8_t>& bytes) {
+             format::PutI32(bytes.data() + HeaderAt(bytes, 0) + format::kHdrFirstChunk,
+                            static_cast<std::int32_t>(bytes.size()) + 100000);
+             format::PutI32(bytes.data() + HeaderAt(bytes, 0) + format::kHdrEntryCount, 1);
+         },
+         true},
+        {"a first chunk in the fixed part",
+         [](std::vector<std::uint8_t>& bytes) {
+             format::PutI32(bytes.data() + HeaderAt(bytes, 0) + format::kHdrFirstChunk, 100);
          },
          true},
         {"a deleted flag of 4",
