@@ -40,4 +40,10 @@ void AddSharedBytes(const TFileRanges& ranges, std::int64_t at, std::int64_t end
 // reaches past it).
 std::int64_t LostTailEnd(TFileRanges extents, std::int64_t fileSize);
 
+// Whether a structure starting at `at` lies past the end of a file of fileSize bytes apart from
+// the end it lost (tailEnd, LostTailEnd): a damaged offset put it there, no writer did.
+inline bool PastTheEndApart(std::int64_t at, std::int64_t fileSize, std::int64_t tailEnd) {
+    return at > fileSize && at >= tailEnd;
+}
+
 }  // namespace vesk

@@ -21,6 +21,7 @@
 // one pass over each table's list, not a comparison of every pair.
 //
 // Nothing here reads a file; the callers fill the map. Never throws but std::bad_alloc.
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -68,6 +69,12 @@ struct TStructure {
     // but it lies where a writer put it, in the file or on the end the file lost.
     bool emptyValue = false;
 };
+
+// Record k of a run of records (count of them, one after the other): its extent.
+inline std::pair<std::int64_t, std::int64_t> RunRecord(const TStructure& run, std::int32_t k) {
+    const std::int64_t size = (run.end - run.at) / std::max(run.count, 1);
+    return {run.at + k * size, run.at + (k + 1) * size};
+}
 
 // One past the bytes whose contents the structure gives (see contentBytes).
 inline std::int64_t DataEnd(const TStructure& structure) {
@@ -214,7 +221,7 @@ class TStructureMap {
     // Whether s is the area of a live row's empty value that lies past fileSize apart from the
     // end the file lost (tailEnd, TailEnd): no writer puts one there, a damaged offset did.
     static bool EmptyValueApart(const TStructure& s, std::int64_t fileSize, std::int64_t tailEnd) {
-        return s.emptyValue && s.at > fileSize && s.at >= tailEnd;
+        return s.emptyValue && PastTheEndApart(s.at, fileSize, tailEnd);
     }
     // Where no new structure may go past fileSize: the whole extent of every structure that
     // reaches past it, and of every noted part as far as those structures reach, sorted and

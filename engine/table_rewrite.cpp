@@ -194,12 +194,9 @@ TFileRanges DroppedExtents(TVeskTableIO& table, std::int32_t tableNo) {
             continue;
         }
         // A run of records, one after the other: those of the rows left out.
-        const std::int32_t count = std::max(s.count, 1);
-        const std::int64_t size = (s.end - s.at) / count;
-        for (std::int32_t k = 0; k < count; ++k)
+        for (std::int32_t k = 0; k < std::max(s.count, 1); ++k)
             if (!IsKept(isKept, s.number + k))
-                dropped.emplace_back(s.at + k * size,
-                                     k + 1 < count ? s.at + (k + 1) * size : s.end);
+                dropped.push_back(RunRecord(s, k));
     }
     return dropped;
 }

@@ -85,10 +85,10 @@ std::vector<TClaim> DeclaredClaims(TVeskDBFileIO& file) {
         for (const TStructure& s : structures->Structures()) {
             if (s.kind == TStructureKind::Record) {
                 // A run one record at a time: one of them on a chunk takes no other's place.
-                const std::int64_t size = (s.end - s.at) / std::max(s.count, 1);
-                for (std::int32_t k = 0; k < s.count; ++k)
-                    claims.push_back({s.at + k * size, s.at + (k + 1) * size, t, s.kind,
-                                      s.number + k, -1, s.at, s.end});
+                for (std::int32_t k = 0; k < s.count; ++k) {
+                    const auto [at, end] = RunRecord(s, k);
+                    claims.push_back({at, end, t, s.kind, s.number + k, -1, s.at, s.end});
+                }
             } else if (s.kind != TStructureKind::LostEnd) {
                 claims.push_back({s.at, s.end, t, s.kind, s.number,
                                   s.kind == TStructureKind::Header ? -1 : s.part, s.at, s.end});
@@ -172,7 +172,7 @@ bool CountUntold(TVeskDBFileIO& file, const std::uint8_t* header,
     // what the file lost): the header is damaged right beside its count, and no entry is left
     // to check that count against.
     if (count > 0 &&
-        (first < format::kFirstFreeAt || (first > file.FileSize() && first >= tailEnd)))
+        (first < format::kFirstFreeAt || PastTheEndApart(first, file.FileSize(), tailEnd)))
         return true;
     const std::int64_t needed =
         (std::int64_t{count} + format::kEntriesPerChunk - 1) / format::kEntriesPerChunk;
@@ -542,11 +542,11 @@ void ReadSalvagedRows(TVeskTableIO& table, std::int32_t tableNo, TSalvageResult&
             // value needs no byte, but its area lies where a writer put it: in the file or on
             // the end the file lost, never past the end apart from it (a damaged offset).
             const bool emptyPast = area.stored == 0 && area.offset > fileSize && until >= fileSize;
-            damaged =
-                damaged ||
-                (emptyPast ? area.offset >= tailEnd : !inFile(area.offset, area.StoredEnd())) ||
-                !own(area.offset, area.End()) ||
-                ownMisplaced.contains({static_cast<std::int32_t>(e), blob.fieldNo});
+            damaged = damaged ||
+                      (emptyPast ? PastTheEndApart(area.offset, fileSize, tailEnd)
+                                 : !inFile(area.offset, area.StoredEnd())) ||
+                      !own(area.offset, area.End()) ||
+                      ownMisplaced.contains({static_cast<std::int32_t>(e), blob.fieldNo});
         }
         if (damaged)
             return TVerdict::Damaged;
